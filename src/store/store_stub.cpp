@@ -1,0 +1,1 @@
+namespace orvex::store { int store_library_anchor = 0; }
