@@ -1,0 +1,26 @@
+#pragma once
+// A field of a dBase table as the engine and the key evaluator see it.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvex::store {
+
+struct Field {
+  std::string name;   // upper case, at most 10 characters
+  char type = 'C';    // 'C', 'N', 'D'; tables of other programs may add 'L', 'M', ...
+  int offset = 0;     // byte offset inside the record; the deletion flag is byte 0
+  int width = 0;      // bytes in the record
+  int decimals = 0;   // numeric fields only
+};
+
+// The record layout of one table.
+struct RecordLayout {
+  std::vector<Field> fields;
+  int record_length = 1;  // including the deletion flag
+
+  // Index of a field by name (case-insensitive), -1 when there is none.
+  int find(std::string_view name) const;
+};
+
+}  // namespace orvex::store

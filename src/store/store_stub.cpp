@@ -1,1 +1,0 @@
-namespace orvex::store { int store_library_anchor = 0; }
