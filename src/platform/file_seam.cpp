@@ -1,0 +1,143 @@
+#include "platform/file_seam.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos_error.h"
+
+namespace orvex::platform {
+
+FileError::FileError(std::string operation, std::string path, int err)
+    : operation_(std::move(operation)), path_(std::move(path)), err_(err) {
+  message_ = operation_ + " " + path_ + ": " + std::strerror(err_);
+}
+
+int FileError::dos_code() const { return dos_error_from_errno(err_); }
+
+namespace {
+
+class HostFile final : public SeamFile {
+ public:
+  HostFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  ~HostFile() override { ::close(fd_); }
+
+  const std::string& path() const override { return path_; }
+
+  std::size_t read_at(std::uint64_t offset, void* buf, std::size_t n) override {
+    auto* p = static_cast<char*>(buf);
+    std::size_t done = 0;
+    while (done < n) {
+      ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        throw FileError("read", path_, errno);
+      }
+      if (r == 0) break;
+      done += static_cast<std::size_t>(r);
+    }
+    return done;
+  }
+
+  void write_at(std::uint64_t offset, const void* buf, std::size_t n) override {
+    const auto* p = static_cast<const char*>(buf);
+    std::size_t done = 0;
+    while (done < n) {
+      ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        throw FileError("write", path_, errno);
+      }
+      if (r == 0) throw FileError("write", path_, ENOSPC);
+      done += static_cast<std::size_t>(r);
+    }
+  }
+
+  void sync() override {
+    if (::fdatasync(fd_) != 0 && errno != EINVAL) throw FileError("sync", path_, errno);
+  }
+
+  std::uint64_t size() override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw FileError("stat", path_, errno);
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  void truncate(std::uint64_t size) override {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw FileError("truncate", path_, errno);
+  }
+
+  bool try_lock(std::uint64_t offset, std::uint64_t length, LockKind kind) override {
+    struct flock fl {};
+    fl.l_type = kind == LockKind::kRead ? F_RDLCK : F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    fl.l_pid = 0;  // required for OFD locks
+    if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
+    if (errno == EAGAIN || errno == EACCES) return false;
+    throw FileError("lock", path_, errno);
+  }
+
+  void unlock(std::uint64_t offset, std::uint64_t length) override {
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    fl.l_pid = 0;
+    if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) throw FileError("unlock", path_, errno);
+  }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
+class HostSeam final : public FileSeam {
+ public:
+  std::unique_ptr<SeamFile> open(const std::string& host_path, OpenMode mode) override {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+      case OpenMode::kRead: flags |= O_RDONLY; break;
+      case OpenMode::kReadWrite: flags |= O_RDWR; break;
+      case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+      case OpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+    }
+    int fd;
+    do {
+      fd = ::open(host_path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw FileError("open", host_path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      throw FileError("open", host_path, EISDIR);
+    }
+    return std::make_unique<HostFile>(host_path, fd);
+  }
+};
+
+HostSeam& host_seam() {
+  static HostSeam seam;
+  return seam;
+}
+
+FileSeam* g_seam = nullptr;
+
+}  // namespace
+
+FileSeam& host_file_seam() { return host_seam(); }
+
+FileSeam& file_seam() { return g_seam ? *g_seam : host_seam(); }
+
+FileSeam* set_file_seam(FileSeam* seam) {
+  FileSeam* previous = g_seam;
+  g_seam = seam;
+  return previous;
+}
+
+}  // namespace orvex::platform
