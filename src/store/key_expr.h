@@ -81,9 +81,12 @@ class KeyExpr {
     int64_t value = 0;       // kConst, at `scale`
   };
   struct Step {
-    enum Op : uint8_t { kCopy, kCopyUpper, kLiteral, kUpper, kDescend, kStr, kNumber } op;
+    enum Op : uint8_t {
+      kCopy, kCopyUpper, kLiteral, kUpper, kDescend, kTrimJoin, kStr, kNumber
+    } op;
     int dst = 0, len = 0;    // output range
-    int src = 0;             // kCopy*: record offset; kLiteral: offset in literals_
+    int src = 0;             // kCopy*: record offset; kLiteral: offset in literals_;
+                             // kTrimJoin: length of the first text
     int num = -1;            // kStr/kNumber: numeric root node
     int decimals = 0;        // kStr
   };
