@@ -106,6 +106,7 @@ class HostSeam final : public FileSeam {
       case OpenMode::kReadWrite: flags |= O_RDWR; break;
       case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
       case OpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+      case OpenMode::kCreateKeep: flags |= O_RDWR | O_CREAT; break;
     }
     int fd;
     do {

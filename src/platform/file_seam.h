@@ -40,6 +40,8 @@ enum class OpenMode {
   kReadWrite,   // existing file
   kCreate,      // create or truncate, read/write
   kCreateNew,   // create, fail when it exists (EEXIST)
+  kCreateKeep,  // create when missing, keep the contents otherwise (the
+                // caller locks before it truncates an existing file)
 };
 
 enum class LockKind { kRead, kWrite };
