@@ -21,6 +21,12 @@ bool HotKeys::bound(int key) const {
   return procs_.count(key) > 0 || (key == key::kF1 && help_);
 }
 
+bool HotKeys::ready(int key) const {
+  if (!bound(key)) return false;
+  auto it = running_.find(key);
+  return it == running_.end() || !it->second;
+}
+
 bool HotKeys::dispatch(int key) {
   HotKeyProc proc;
   if (auto it = procs_.find(key); it != procs_.end())

@@ -15,6 +15,9 @@ class HotKeys {
   void bind(int key, HotKeyProc proc);
   void unbind(int key) { procs_.erase(key); }
   bool bound(int key) const;
+  // True when dispatch(key) would run a procedure now (bound and not
+  // already running).
+  bool ready(int key) const;
   void clear() { procs_.clear(); }
 
   // The procedure F1 calls when F1 itself is not bound; empty for none.
