@@ -1,0 +1,279 @@
+#include "platform/file_ops.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/dos_error.h"
+#include "platform/dos_find.h"
+#include "platform/dos_path.h"
+#include "platform/drives.h"
+
+namespace orvex::platform {
+
+namespace {
+
+constexpr int kDosNotSameDevice = 17;
+
+// errno to DOS code for the helpers here: DOS reports an existing target, a
+// directory in the way or a non-empty directory as "access denied".
+int dos_code(int err) {
+  switch (err) {
+    case EEXIST:
+    case EISDIR:
+    case ENOTEMPTY: return kDosAccessDenied;
+    case EXDEV: return kDosNotSameDevice;
+    default: return dos_error_from_errno(err);
+  }
+}
+
+bool fail(int code) {
+  set_last_dos_error(code);
+  return false;
+}
+
+bool fail_errno() { return fail(dos_code(errno)); }
+
+bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+// Resolves an existing name; on failure records the DOS error.
+bool resolve_existing(std::string_view dos_name, ResolvedPath* r, struct stat* st) {
+  *r = resolve(dos_name);
+  if (r->error != 0) return fail(r->error);
+  if (::stat(r->host.c_str(), st) != 0) return fail_errno();
+  return true;
+}
+
+std::string host_dir_of(const std::string& host) {
+  size_t slash = host.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host.substr(0, slash);
+}
+
+bool write_all(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+FileStamp stamp_from_time(std::time_t t) {
+  FileStamp s;
+  s.raw = t;
+  std::tm tm{};
+  if (!localtime_r(&t, &tm)) return s;
+  s.date = DosDate{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+  s.hour = tm.tm_hour;
+  s.minute = tm.tm_min;
+  s.second = tm.tm_sec & ~1;  // a leap second 60 stays even
+  return s;
+}
+
+std::string date_text(const DosDate& d) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d.%02d.%02d", d.year, d.month, d.day);
+  return buf;
+}
+
+std::string time_text(const FileStamp& s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", s.hour, s.minute, s.second);
+  return buf;
+}
+
+bool file_exists(std::string_view dos_name) {
+  if (has_wildcard(split_dos_name(dos_name).name)) {
+    int err = 0;
+    bool any = !find_all(dos_name, 0, &err).empty();
+    if (!any) set_last_dos_error(err);
+    return any;
+  }
+  ResolvedPath r;
+  struct stat st;
+  if (!resolve_existing(dos_name, &r, &st)) return false;
+  if (S_ISDIR(st.st_mode)) return fail(kDosFileNotFound);
+  return true;
+}
+
+bool dir_exists(std::string_view dos_name) {
+  ResolvedPath r;
+  struct stat st;
+  if (!resolve_existing(dos_name, &r, &st)) return false;
+  if (!S_ISDIR(st.st_mode)) return fail(kDosPathNotFound);
+  return true;
+}
+
+std::optional<FileStamp> file_stamp(std::string_view dos_name) {
+  ResolvedPath r;
+  struct stat st;
+  if (!resolve_existing(dos_name, &r, &st)) return std::nullopt;
+  return stamp_from_time(st.st_mtime);
+}
+
+int64_t file_size(std::string_view dos_name) {
+  ResolvedPath r;
+  struct stat st;
+  if (!resolve_existing(dos_name, &r, &st)) return -1;
+  if (S_ISDIR(st.st_mode)) {
+    fail(kDosFileNotFound);
+    return -1;
+  }
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool copy_file(std::string_view from, std::string_view to) {
+  ResolvedPath src;
+  struct stat sst;
+  if (!resolve_existing(from, &src, &sst)) return false;
+  if (S_ISDIR(sst.st_mode)) return fail(kDosAccessDenied);
+
+  ResolvedPath dst = resolve(to);
+  if (dst.error == kDosInvalidDrive || dst.error == kDosDriveNotReady ||
+      dst.error == kDosPathNotFound) {
+    return fail(dst.error);
+  }
+  mode_t mode = (sst.st_mode | S_IWUSR) & 0777;
+  struct stat dst_st;
+  if (::stat(dst.host.c_str(), &dst_st) == 0) {
+    if (S_ISDIR(dst_st.st_mode)) return fail(kDosAccessDenied);
+    // Copying a file onto itself: the target already holds the content.
+    if (dst_st.st_dev == sst.st_dev && dst_st.st_ino == sst.st_ino) return true;
+    mode = dst_st.st_mode & 07777;
+  }
+
+  int in = ::open(src.host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return fail_errno();
+  std::string tmp = join_host(host_dir_of(dst.host), ".orvex-copy-XXXXXX");
+  std::vector<char> tmpl(tmp.begin(), tmp.end());
+  tmpl.push_back('\0');
+  int out = ::mkstemp(tmpl.data());
+  if (out < 0) {
+    int err = errno;
+    ::close(in);
+    return fail(err == ENOENT ? kDosPathNotFound : dos_code(err));
+  }
+  tmp = tmpl.data();
+
+  int err = 0;
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    if (n == 0) break;
+    if (!write_all(out, buf.data(), static_cast<size_t>(n))) {
+      err = errno;
+      break;
+    }
+  }
+  ::close(in);
+  if (err == 0 && ::fchmod(out, mode) != 0) err = errno;
+  struct timespec times[2] = {sst.st_atim, sst.st_mtim};
+  if (err == 0 && ::futimens(out, times) != 0) err = errno;
+  // Synced before the rename: after a crash the target is either the old
+  // file or the complete copy.
+  if (err == 0 && ::fsync(out) != 0) err = errno;
+  if (::close(out) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(tmp.c_str(), dst.host.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(tmp.c_str());
+    return fail(dos_code(err));
+  }
+  return true;
+}
+
+bool delete_file(std::string_view dos_name) {
+  ResolvedPath r = resolve(dos_name);
+  if (r.error != 0) return fail(r.error);
+  struct stat st;
+  if (::lstat(r.host.c_str(), &st) != 0) return fail_errno();
+  if (S_ISDIR(st.st_mode)) return fail(kDosAccessDenied);
+  if (::unlink(r.host.c_str()) != 0) return fail_errno();
+  return true;
+}
+
+int delete_files(std::string_view pattern) {
+  int err = 0;
+  std::vector<DirEntry> files = find_all(pattern, 0, &err);
+  if (err != 0 && err != kDosFileNotFound) {
+    set_last_dos_error(err);
+    return -1;
+  }
+  int deleted = 0;
+  for (const DirEntry& e : files) {
+    if (e.attr & kAttrDirectory) continue;
+    if (::unlink(e.host.c_str()) == 0) {
+      ++deleted;
+    } else {
+      set_last_dos_error(dos_code(errno));
+    }
+  }
+  return deleted;
+}
+
+bool rename_file(std::string_view from, std::string_view to) {
+  ResolvedPath src = resolve(from);
+  if (src.error != 0) return fail(src.error);
+  struct stat st;
+  if (::lstat(src.host.c_str(), &st) != 0) return fail_errno();
+
+  ResolvedPath dst = resolve(to);
+  if (dst.error == kDosInvalidDrive || dst.error == kDosDriveNotReady ||
+      dst.error == kDosPathNotFound) {
+    return fail(dst.error);
+  }
+  std::string target = dst.host;
+  if (dst.error == 0) {
+    if (dst.host != src.host) return fail(kDosAccessDenied);
+    // The target is the source itself, found regardless of case: the rename
+    // changes only the spelling.  Use the name exactly as given.
+    std::string_view last = split_dos_name(to).name;
+    size_t keep = last.find_last_not_of('.');
+    if (keep != std::string_view::npos) last = last.substr(0, keep + 1);
+    target = join_host(host_dir_of(src.host), cp437::to_utf8(last));
+    if (target == src.host) return true;
+  }
+  if (::renameat2(AT_FDCWD, src.host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return fail_errno();
+    // A file system without RENAME_NOREPLACE: check, then rename.
+    struct stat tst;
+    if (::lstat(target.c_str(), &tst) == 0) return fail(kDosAccessDenied);
+    if (::rename(src.host.c_str(), target.c_str()) != 0) return fail_errno();
+  }
+  return true;
+}
+
+bool make_dir(std::string_view dos_name) {
+  ResolvedPath r = resolve(dos_name);
+  if (r.error == 0) return fail(kDosAccessDenied);
+  if (r.error != kDosFileNotFound) return fail(r.error);
+  if (::mkdir(r.host.c_str(), 0777) != 0) return fail_errno();
+  return true;
+}
+
+bool remove_dir(std::string_view dos_name) {
+  ResolvedPath r = resolve(dos_name);
+  if (r.error != 0) return fail(r.error == kDosFileNotFound ? kDosPathNotFound : r.error);
+  if (::rmdir(r.host.c_str()) != 0) return fail(errno == ENOTDIR ? kDosPathNotFound : dos_code(errno));
+  return true;
+}
+
+}  // namespace orvex::platform
