@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvex::store {
@@ -27,6 +28,7 @@ class Ordering {
     bool operator==(const Position&) const = default;
   };
 
+  // key_length: 1 .. kMaxKeyLength bytes (std::invalid_argument otherwise).
   explicit Ordering(int key_length = 1);
 
   int key_length() const { return key_length_; }
@@ -74,6 +76,7 @@ class Ordering {
   bool check() const;
 
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  static constexpr int kMaxKeyLength = 255;
 
  private:
   struct LeafMeta {
@@ -107,6 +110,9 @@ class Ordering {
   bool check_node(uint32_t node, int level, const char* lo, const char* hi,
                   std::size_t& count, uint32_t& prev_leaf) const;
 
+  // Room for one entry on the stack: the longest key plus the record number.
+  static constexpr int KeyBufferSize = kMaxKeyLength + 4;
+
   int key_length_;
   int entry_size_;
   uint32_t leaf_cap_;
@@ -124,6 +130,7 @@ class Ordering {
   std::vector<char> inner_seps_;
   std::vector<uint32_t> inner_kids_;
   std::vector<uint32_t> free_inners_;
+  std::vector<std::pair<uint32_t, uint32_t>> path_;  // (inner node, child taken), reused
 };
 
 }  // namespace orvex::store
