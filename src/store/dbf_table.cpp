@@ -7,6 +7,8 @@
 #include <ctime>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
 
@@ -46,6 +48,20 @@ bool valid_name_char(char c, bool first) {
   if (c >= 'A' && c <= 'Z') return true;
   if (first) return false;
   return (c >= '0' && c <= '9') || c == '_';
+}
+
+// The DOS code of a failed open: a missing directory on the way is "path not
+// found" (3), which the host reports as a missing file too.
+int open_dos_code(const std::string& path, const platform::FileError& e) {
+  if (e.err() == ENOENT) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+      struct stat st {};
+      if (::stat(path.substr(0, slash).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return platform::kDosPathNotFound;
+    }
+  }
+  return e.dos_code();
 }
 
 }  // namespace
@@ -156,8 +172,9 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& host_path, Access ac
     t->file_ = platform::file_seam().open(host_path, platform::OpenMode::kReadWrite);
   } catch (const platform::FileError& e) {
     if (e.err() != EACCES && e.err() != EROFS) {
-      platform::set_last_dos_error(e.dos_code());
-      throw OpenError(operation, host_path, e.dos_code());
+      int code = open_dos_code(host_path, e);
+      platform::set_last_dos_error(code);
+      throw OpenError(operation, host_path, code);
     }
     try {
       t->file_ = platform::file_seam().open(host_path, platform::OpenMode::kRead);
@@ -316,8 +333,9 @@ std::unique_ptr<DbfTable> DbfTable::create(const std::string& host_path,
   try {
     t->file_ = platform::file_seam().open(host_path, platform::OpenMode::kCreateKeep);
   } catch (const platform::FileError& e) {
-    platform::set_last_dos_error(e.dos_code());
-    throw OpenError(operation, host_path, e.dos_code());
+    int code = open_dos_code(host_path, e);
+    platform::set_last_dos_error(code);
+    throw OpenError(operation, host_path, code);
   }
   if (!t->file_->try_lock(kUseByte, 1, platform::LockKind::kWrite)) {
     platform::set_last_dos_error(platform::kDosAccessDenied);

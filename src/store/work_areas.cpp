@@ -1,0 +1,598 @@
+#include "store/work_areas.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/dos_path.h"
+#include "store/key_expr.h"
+#include "store/ordering.h"
+
+namespace orvex::store {
+
+// ---------------------------------------------------------------- indexes
+
+// An attached index: its key, its ordering and the file that keeps it.
+struct AttachedIndex {
+  std::string path;
+  KeyExpr key;
+  Ordering ordering;
+
+  AttachedIndex(std::string p, const std::string& key_text, const RecordLayout& layout)
+      : path(std::move(p)), key(key_text, layout), ordering(key.length()) {}
+
+  // Keys of all records, back to back, then one bulk build: far cheaper
+  // than inserting three million keys one by one.
+  void rebuild(DbfTable& table) {
+    const std::size_t klen = static_cast<std::size_t>(key.length());
+    const uint32_t n = table.record_count();
+    std::vector<char> keys(static_cast<std::size_t>(n) * klen);
+    char* out = keys.data();
+    table.scan(1, [&](uint32_t, const char* rec) {
+      key.evaluate_into(rec, out);
+      out += klen;
+      return true;
+    });
+    ordering.build(keys.data(), n);
+  }
+  void added(uint32_t recno, const std::string& k) { ordering.insert(k.data(), recno); }
+  void changed(uint32_t recno, const std::string& old_key, const std::string& new_key) {
+    if (old_key == new_key) return;
+    ordering.erase(old_key.data(), recno);
+    ordering.insert(new_key.data(), recno);
+  }
+  void flush() {}
+};
+
+// ---------------------------------------------------------------- Area
+
+Area::Area(WorkAreas& owner, int number) : owner_(owner), number_(number) {}
+Area::~Area() = default;
+
+DbfTable& Area::table(const char* operation) const {
+  if (!table_) throw DatabaseRequired(operation);
+  return *table_;
+}
+
+uint32_t Area::record_count() const { return table_ ? table_->record_count() : 0; }
+
+void Area::open_table(std::unique_ptr<DbfTable> table) {
+  table_ = std::move(table);
+  indexes_.clear();
+  order_ = 0;
+  found_ = false;
+  go_top();
+}
+
+const Ordering* Area::ordering() const {
+  if (order_ < 1 || order_ > static_cast<int>(indexes_.size())) return nullptr;
+  return &indexes_[static_cast<std::size_t>(order_ - 1)]->ordering;
+}
+
+const KeyExpr* Area::control_key() const {
+  if (order_ < 1 || order_ > static_cast<int>(indexes_.size())) return nullptr;
+  return &indexes_[static_cast<std::size_t>(order_ - 1)]->key;
+}
+
+bool Area::hidden(uint32_t recno) const {
+  if (!owner_.deleted_hidden()) return false;
+  return table_->record(recno)[0] == '*';
+}
+
+void Area::load(uint32_t recno) {
+  const char* rec = table_->record(recno);
+  record_.assign(rec, static_cast<std::size_t>(table_->record_length()));
+  recno_ = recno;
+  eof_ = false;
+}
+
+void Area::set_eof() {
+  recno_ = table_->record_count() + 1;
+  eof_ = true;
+  record_ = table_->blank_record();
+}
+
+void Area::settle_forward_recno(uint32_t r) {
+  const uint32_t count = table_->record_count();
+  while (r <= count && hidden(r)) ++r;
+  if (r > count) return set_eof();
+  load(r);
+}
+
+void Area::go_top() {
+  DbfTable& t = table("GO TOP");
+  (void)t;
+  bof_ = false;
+  if (const Ordering* ord = ordering()) {
+    Ordering::Position p = ord->first();
+    while (!p.is_end() && hidden(ord->recno(p))) p = ord->next(p);
+    if (p.is_end()) {
+      set_eof();
+    } else {
+      load(ord->recno(p));
+    }
+  } else {
+    settle_forward_recno(1);
+  }
+  if (eof_) bof_ = true;  // nothing visible: both ends at once
+}
+
+void Area::go_bottom() {
+  DbfTable& t = table("GO BOTTOM");
+  bof_ = false;
+  if (const Ordering* ord = ordering()) {
+    Ordering::Position p = ord->last();
+    while (!p.is_end() && hidden(ord->recno(p))) p = ord->prev(p);
+    if (p.is_end()) {
+      set_eof();
+      bof_ = true;
+    } else {
+      load(ord->recno(p));
+    }
+    return;
+  }
+  uint32_t r = t.record_count();
+  while (r >= 1 && hidden(r)) --r;
+  if (r == 0) {
+    set_eof();
+    bof_ = true;
+  } else {
+    load(r);
+  }
+}
+
+void Area::go_to(uint32_t recno) {
+  DbfTable& t = table("GOTO");
+  bof_ = false;
+  if (recno < 1 || recno > t.record_count()) return set_eof();
+  load(recno);
+}
+
+std::string Area::current_key() const {
+  const KeyExpr* k = control_key();
+  if (!k) return {};
+  return k->evaluate(record_.data());
+}
+
+bool Area::step(bool forward) {
+  const uint32_t count = table_->record_count();
+  if (const Ordering* ord = ordering()) {
+    Ordering::Position p;
+    if (eof_) {
+      if (forward) return false;
+      p = ord->last();
+    } else {
+      std::string k = current_key();
+      p = ord->find(k.data(), recno_);
+      if (p.is_end()) {
+        // The current record is not where its key says (changed by another
+        // workstation); continue from the place its key belongs.
+        p = ord->lower_bound(k);
+        if (!forward) p = p.is_end() ? ord->last() : ord->prev(p);
+      } else {
+        p = forward ? ord->next(p) : ord->prev(p);
+      }
+    }
+    while (!p.is_end() && hidden(ord->recno(p))) p = forward ? ord->next(p) : ord->prev(p);
+    if (p.is_end()) return false;
+    load(ord->recno(p));
+    return true;
+  }
+  uint32_t r;
+  if (eof_) {
+    if (forward) return false;
+    r = count;
+  } else {
+    if (forward) {
+      r = recno_ + 1;
+    } else {
+      if (recno_ <= 1) return false;
+      r = recno_ - 1;
+    }
+  }
+  if (forward) {
+    while (r <= count && hidden(r)) ++r;
+    if (r > count) return false;
+  } else {
+    while (r >= 1 && hidden(r)) --r;
+    if (r < 1) return false;
+  }
+  load(r);
+  return true;
+}
+
+void Area::skip(long n) {
+  table("SKIP");
+  bof_ = false;
+  if (n == 0) {
+    if (!eof_) load(recno_);
+    return;
+  }
+  const bool forward = n > 0;
+  for (long i = 0, steps = forward ? n : -n; i < steps; ++i) {
+    if (step(forward)) continue;
+    if (forward) {
+      set_eof();
+    } else {
+      // Ran off the top: rest on the first visible record with BOF set.
+      go_top();
+      bof_ = true;
+    }
+    return;
+  }
+}
+
+bool Area::seek(std::string_view key) {
+  table("SEEK");
+  const Ordering* ord = ordering();
+  if (!ord) throw DbError("index required", "SEEK");
+  bof_ = false;
+  if (key.size() > static_cast<std::size_t>(ord->key_length()))
+    key = key.substr(0, static_cast<std::size_t>(ord->key_length()));
+  Ordering::Position p = ord->lower_bound(key);
+  while (!p.is_end() && hidden(ord->recno(p))) p = ord->next(p);
+  found_ = !p.is_end() && ord->matches(p, key);
+  if (p.is_end() || (!found_ && !owner_.soft_seek())) {
+    set_eof();
+  } else {
+    load(ord->recno(p));
+  }
+  return found_;
+}
+
+bool Area::seek_number(double value) {
+  const KeyExpr* k = control_key();
+  if (!k) throw DbError("index required", "SEEK");
+  return seek(k->number_key(value));
+}
+
+bool Area::scan_rest(const Predicate& pred) {
+  table("LOCATE");
+  found_ = false;
+  while (!eof_) {
+    if (pred(*this)) return found_ = true;
+    if (!step(true)) {
+      set_eof();
+      break;
+    }
+  }
+  return false;
+}
+
+bool Area::scan(const Predicate& pred) {
+  go_top();
+  return scan_rest(pred);
+}
+
+bool Area::scan_continue(const Predicate& pred) {
+  table("CONTINUE");
+  if (!eof_ && !step(true)) set_eof();
+  return scan_rest(pred);
+}
+
+// ---------------------------------------------------------------- fields
+
+int Area::field_index(std::string_view name) const {
+  int i = layout().find(name);
+  if (i < 0) throw UnknownField("FIELD", std::string(name));
+  return i;
+}
+
+std::string Area::get(int index) const {
+  const Field& f = field(index);
+  return record_.substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.width));
+}
+
+std::string Area::get(std::string_view name) const { return get(field_index(name)); }
+
+double Area::get_number(int index) const {
+  const Field& f = field(index);
+  return parse_number(std::string_view(record_).substr(static_cast<std::size_t>(f.offset),
+                                                       static_cast<std::size_t>(f.width)));
+}
+
+double Area::get_number(std::string_view name) const { return get_number(field_index(name)); }
+
+void Area::require_write(const char* operation) const {
+  DbfTable& t = table(operation);
+  if (!eof_ && !t.may_write(recno_)) throw LockRequired(operation, t.path());
+}
+
+void Area::write_current(const std::string& new_record, const char* operation) {
+  require_write(operation);
+  if (eof_) return;  // the phantom record past the end takes no changes
+  // Old keys first: the index entries are found by the key the record had.
+  std::vector<std::string> old_keys;
+  old_keys.reserve(indexes_.size());
+  for (auto& ix : indexes_) old_keys.push_back(ix->key.evaluate(record_.data()));
+  table_->write_record(recno_, new_record.data());
+  record_ = new_record;
+  for (std::size_t i = 0; i < indexes_.size(); ++i)
+    indexes_[i]->changed(recno_, old_keys[i], indexes_[i]->key.evaluate(record_.data()));
+  (void)operation;
+}
+
+void Area::replace(int index, std::string_view text) {
+  const Field& f = field(index);
+  if (f.type == 'N' || f.type == 'F') {
+    // Text into a numeric field keeps the stored form right-aligned.
+    return replace(index, parse_number(text));
+  }
+  std::string rec = record_;
+  std::size_t w = static_cast<std::size_t>(f.width);
+  std::size_t n = std::min(w, text.size());
+  std::memcpy(rec.data() + f.offset, text.data(), n);
+  std::memset(rec.data() + f.offset + n, ' ', w - n);
+  write_current(rec, "REPLACE");
+}
+
+void Area::replace(std::string_view name, std::string_view text) {
+  replace(field_index(name), text);
+}
+
+void Area::replace(int index, double value) {
+  const Field& f = field(index);
+  if (f.type != 'N' && f.type != 'F') {
+    auto s = format_number(value, f.width, 0);
+    std::string t = s ? *s : std::string();
+    std::size_t b = t.find_first_not_of(' ');
+    return replace(index, b == std::string::npos ? std::string_view() : std::string_view(t).substr(b));
+  }
+  auto s = format_number(value, f.width, f.decimals);
+  if (!s) throw FieldNumericOverflow("REPLACE", f.name);
+  std::string rec = record_;
+  std::memcpy(rec.data() + f.offset, s->data(), s->size());
+  write_current(rec, "REPLACE");
+}
+
+void Area::replace(std::string_view name, double value) { replace(field_index(name), value); }
+
+void Area::replace_record(const std::string& new_record) {
+  if (new_record.size() != record_.size()) throw DbError("record length", "REPLACE");
+  write_current(new_record, "REPLACE");
+}
+
+void Area::delete_record() {
+  if (eof_) return;
+  std::string rec = record_;
+  rec[0] = '*';
+  write_current(rec, "DELETE");
+}
+
+void Area::recall() {
+  if (eof_) return;
+  std::string rec = record_;
+  rec[0] = ' ';
+  write_current(rec, "RECALL");
+}
+
+void Area::append_blank() {
+  DbfTable& t = table("APPEND");
+  std::string rec = t.blank_record();
+  uint32_t recno = t.append_record(rec.data());
+  if (t.shared()) t.lock_record(recno);
+  for (auto& ix : indexes_) ix->added(recno, ix->key.evaluate(rec.data()));
+  record_ = rec;
+  recno_ = recno;
+  eof_ = bof_ = false;
+}
+
+void Area::pack() {
+  DbfTable& t = table("PACK");
+  if (t.shared()) throw ExclusiveRequired("PACK", t.path());
+  t.pack();
+  for (auto& ix : indexes_) ix->rebuild(t);
+  go_top();
+}
+
+void Area::zap() {
+  DbfTable& t = table("ZAP");
+  if (t.shared()) throw ExclusiveRequired("ZAP", t.path());
+  t.zap();
+  for (auto& ix : indexes_) ix->rebuild(t);
+  go_top();
+}
+
+// ---------------------------------------------------------------- indexes
+
+void Area::create_index(const std::string& key_text, const std::string& host_path) {
+  DbfTable& t = table("INDEX ON");
+  auto ix = std::make_unique<AttachedIndex>(host_path, key_text, t.layout());
+  ix->rebuild(t);
+  indexes_.clear();
+  indexes_.push_back(std::move(ix));
+  order_ = 1;
+  go_top();
+}
+
+void Area::open_indexes(const std::vector<std::string>& host_paths) {
+  (void)host_paths;
+  throw DbError("index required", "SET INDEX");
+}
+
+void Area::close_indexes() {
+  for (auto& ix : indexes_) ix->flush();
+  indexes_.clear();
+  order_ = 0;
+}
+
+void Area::set_order(int n) {
+  table("SET ORDER");
+  if (n < 0 || n > static_cast<int>(indexes_.size())) n = 0;
+  order_ = n;
+}
+
+void Area::reindex() {
+  DbfTable& t = table("REINDEX");
+  if (t.shared()) throw ExclusiveRequired("REINDEX", t.path());
+  for (auto& ix : indexes_) ix->rebuild(t);
+  go_top();
+}
+
+// ---------------------------------------------------------------- locks
+
+bool Area::lock_file() { return table("FLOCK").lock_file(); }
+
+bool Area::lock_record() {
+  DbfTable& t = table("RLOCK");
+  if (eof_) return false;
+  return t.lock_record(recno_);
+}
+
+void Area::unlock() {
+  if (table_) table_->unlock_all();
+}
+
+void Area::commit() {
+  if (!table_) return;
+  for (auto& ix : indexes_) ix->flush();
+  table_->commit();
+}
+
+void Area::close() {
+  if (!table_) return;
+  std::unique_ptr<DbfTable> t = std::move(table_);
+  std::vector<std::unique_ptr<AttachedIndex>> ix = std::move(indexes_);
+  indexes_.clear();
+  order_ = 0;
+  recno_ = 0;
+  eof_ = bof_ = true;
+  found_ = false;
+  record_.clear();
+  // Errors of the final writes still reach the caller; the area is empty
+  // either way.
+  for (auto& i : ix) i->flush();
+  t->flush();
+}
+
+// ---------------------------------------------------------------- WorkAreas
+
+WorkAreas::WorkAreas() {
+  for (int i = 1; i <= kAreas; ++i) areas_.push_back(std::make_unique<Area>(*this, i));
+}
+
+WorkAreas::~WorkAreas() {
+  try {
+    close_all();
+  } catch (...) {
+  }
+}
+
+void WorkAreas::select(int n) {
+  if (n < 1 || n > kAreas) throw DbError("work area out of range", "SELECT");
+  selected_ = n;
+}
+
+Area& WorkAreas::area(int n) {
+  if (n < 1 || n > kAreas) throw DbError("work area out of range", "SELECT");
+  return *areas_[static_cast<std::size_t>(n - 1)];
+}
+
+Area& WorkAreas::area(char letter) {
+  char up = cp437::upper(letter);
+  if (up < 'A' || up >= 'A' + kAreas) throw DbError("work area out of range", "SELECT");
+  return area(up - 'A' + 1);
+}
+
+int WorkAreas::free_area() const {
+  for (int i = 0; i < kAreas; ++i)
+    if (!areas_[static_cast<std::size_t>(i)]->used()) return i + 1;
+  return 0;
+}
+
+std::string WorkAreas::with_default_extension(const std::string& dos_name) {
+  std::size_t last = dos_name.find_last_of("\\/:");
+  std::size_t start = last == std::string::npos ? 0 : last + 1;
+  if (dos_name.find('.', start) != std::string::npos) return dos_name;
+  return dos_name + ".DBF";
+}
+
+bool WorkAreas::use(const std::string& dos_name) {
+  Area& a = current();
+  a.close();
+  network_error_ = false;
+  std::string host = platform::resolve_path(with_default_extension(dos_name));
+  try {
+    a.open_table(DbfTable::open(
+        host, shared_open_ ? DbfTable::Access::kShared : DbfTable::Access::kExclusive, "USE"));
+  } catch (const TableBusy&) {
+    network_error_ = true;
+    return false;
+  }
+  return true;
+}
+
+int WorkAreas::dbuse(const std::string& dos_name) {
+  try {
+    return use(dos_name) ? 1 : -2;
+  } catch (const OpenError& e) {
+    if (e.dos_code() == 2 || e.dos_code() == 3) {
+      current().close();
+      return -1;
+    }
+    throw;
+  }
+}
+
+void WorkAreas::create(const std::string& dos_name, const std::vector<FieldSpec>& fields) {
+  create(dos_name, make_layout(fields));
+}
+
+void WorkAreas::create(const std::string& dos_name, const RecordLayout& layout) {
+  Area& a = current();
+  a.close();
+  std::string host = platform::resolve_for_create(with_default_extension(dos_name));
+  a.open_table(DbfTable::create(host, layout, "CREATE"));
+}
+
+void WorkAreas::create_index(const std::string& key_text, const std::string& dos_name) {
+  current().create_index(key_text, platform::resolve_for_create(dos_name));
+}
+
+void WorkAreas::open_indexes(const std::vector<std::string>& dos_names) {
+  std::vector<std::string> hosts;
+  for (const auto& n : dos_names) hosts.push_back(platform::resolve_path(n));
+  current().open_indexes(hosts);
+}
+
+std::pair<Area*, std::string_view> WorkAreas::split_ref(std::string_view ref) {
+  std::size_t arrow = ref.find("->");
+  if (arrow == std::string_view::npos) return {&current(), ref};
+  std::string_view alias = ref.substr(0, arrow);
+  while (!alias.empty() && alias.back() == ' ') alias.remove_suffix(1);
+  while (!alias.empty() && alias.front() == ' ') alias.remove_prefix(1);
+  std::string_view name = ref.substr(arrow + 2);
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  if (alias.size() != 1) throw UnknownField("FIELD", std::string(ref));
+  return {&area(alias[0]), name};
+}
+
+std::string WorkAreas::get(std::string_view ref) {
+  auto [a, name] = split_ref(ref);
+  return a->get(name);
+}
+
+double WorkAreas::get_number(std::string_view ref) {
+  auto [a, name] = split_ref(ref);
+  return a->get_number(name);
+}
+
+void WorkAreas::replace(std::string_view ref, std::string_view text) {
+  auto [a, name] = split_ref(ref);
+  a->replace(name, text);
+}
+
+void WorkAreas::replace(std::string_view ref, double value) {
+  auto [a, name] = split_ref(ref);
+  a->replace(name, value);
+}
+
+void WorkAreas::commit_all() {
+  for (auto& a : areas_) a->commit();
+}
+
+void WorkAreas::close_all() {
+  for (auto& a : areas_) a->close();
+}
+
+}  // namespace orvex::store
