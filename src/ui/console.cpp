@@ -68,10 +68,12 @@ std::string format_number(double value, int width, int decimals) {
   char buf[400];
   std::string s;
   if (std::isfinite(value) && std::fabs(value) < 1e300) {
-    // Round half away from zero on the decimal digits, as the program's
-    // number texts do, not to the nearest binary neighbour.
-    double scale = std::pow(10.0, decimals);
-    double r = std::round(value * scale) / scale;
+    // Round half away from zero on the decimal digits the user sees.
+    // A nudge of a billionth of the value keeps 2.675 (stored as
+    // 2.67499999...) from rounding down.
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = value * scale;
+    const double r = std::round(scaled + scaled * 1e-12) / scale;
     std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
     s = buf;
     if (s == "-0" || (s.size() > 1 && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos))

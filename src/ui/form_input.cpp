@@ -220,6 +220,10 @@ Form::Exit Form::edit(Field& f, int direction) {
   // starts an empty number instead of overwriting the formatted digits.
   bool clear = f.clear_first || numeric;
   int pos = positions.front();
+  // In confirm mode, after the last position was typed the field is full:
+  // the cursor stays on that position and further characters are refused
+  // until a key moves the cursor.
+  bool full = false;
 
   auto next_pos = [&](int p) {
     for (int q : positions)
@@ -246,6 +250,8 @@ Form::Exit Form::edit(Field& f, int direction) {
     show(f, buf);
     set_cursor(f.row, f.col + pos);
     const int k = keyboard().wait();
+    const bool was_full = full;
+    full = false;
 
     if (hot_keys().ready(k)) {
       // The procedure sees what was typed so far and may change the value;
@@ -277,6 +283,7 @@ Form::Exit Form::edit(Field& f, int direction) {
         break;
       case key::kIns:
         ui_settings().insert = !ui_settings().insert;
+        full = was_full;
         break;
       case key::kLeft:
         if (int p = prev_pos(pos); p >= 0) pos = p;
@@ -320,9 +327,11 @@ Form::Exit Form::edit(Field& f, int direction) {
       }
       case key::kBackspace: {
         clear = false;
-        int p = prev_pos(pos);
-        if (p < 0) break;
-        pos = p;
+        if (!was_full) {  // a full field loses the character just typed
+          int p = prev_pos(pos);
+          if (p < 0) break;
+          pos = p;
+        }
         [[fallthrough]];
       }
       case key::kDel: {
@@ -346,6 +355,10 @@ Form::Exit Form::edit(Field& f, int direction) {
         break;
       default: {
         if (k < 32 || k > 255 || k == 127) break;  // keys without a meaning here
+        if (was_full) {
+          full = true;
+          break;
+        }
         const uint8_t c = static_cast<uint8_t>(k);
         if (clear) {
           blank_all();
@@ -379,6 +392,8 @@ Form::Exit Form::edit(Field& f, int direction) {
           pos = p;
         } else if (!ui_settings().confirm) {
           exit = kNext;  // typing past the end leaves the field like Enter
+        } else {
+          full = true;
         }
         break;
       }
