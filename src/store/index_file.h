@@ -110,7 +110,8 @@ class IndexFile {
   IndexFile() = default;
   void build_from(const RecordSource& records);
   void write_snapshot(const char* operation);
-  void load(std::optional<uint32_t> record_count);
+  void load(uint64_t snapshot_count, uint64_t snapshot_sum, std::optional<uint32_t> record_count);
+  uint64_t journal_entry_size() const;
   void append(char op, uint32_t recno, const char* key, const char* operation);
   bool journal_is_large() const;
 

@@ -158,6 +158,24 @@ void Ordering::build(const char* keys, std::size_t n) {
     std::vector<char> scratch(n * e);
     radix_sort(sorted.data(), scratch.data(), n, e, 0);
   }
+  layout_sorted(sorted.data(), n);
+}
+
+bool Ordering::assign_sorted(const char* entries, std::size_t n) {
+  clear();
+  const int e = entry_size_;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char* x = entries + i * e;
+    const char* r = x + key_length_;
+    if (r[0] == 0 && r[1] == 0 && r[2] == 0 && r[3] == 0) return false;
+    if (i > 0 && std::memcmp(x - e, x, e) >= 0) return false;
+  }
+  if (n > 0) layout_sorted(entries, n);
+  return true;
+}
+
+void Ordering::layout_sorted(const char* sorted, std::size_t n) {
+  const int e = entry_size_;
 
   // Leaves are filled to 15/16 so that the first inserts after a build do
   // not split every leaf they touch.
@@ -170,7 +188,7 @@ void Ordering::build(const char* keys, std::size_t n) {
   for (std::size_t l = 0; l < leaf_count; ++l) {
     std::size_t from = l * fill;
     std::size_t cnt = std::min(fill, n - from);
-    std::memcpy(leaf_entry(static_cast<uint32_t>(l), 0), sorted.data() + from * e, cnt * e);
+    std::memcpy(leaf_entry(static_cast<uint32_t>(l), 0), sorted + from * e, cnt * e);
     leaves_[l].count = static_cast<uint32_t>(cnt);
     leaves_[l].prev = l == 0 ? kNone : static_cast<uint32_t>(l - 1);
     leaves_[l].next = l + 1 == leaf_count ? kNone : static_cast<uint32_t>(l + 1);

@@ -40,6 +40,14 @@ class Ordering {
   // of key_length() bytes back to back, the i-th belonging to record i+1.
   void build(const char* keys, std::size_t n);
 
+  // Replaces the contents with n entries in entry form (key bytes, then the
+  // record number as 4 bytes big endian), as written by for_each_block.
+  // False, leaving the ordering empty, unless they are strictly ascending
+  // with record numbers >= 1.
+  bool assign_sorted(const char* entries, std::size_t n);
+  // Bytes of one entry in entry form: key_length() + 4.
+  int entry_size() const { return entry_size_; }
+
   // Adds (key, recno); false when exactly that pair is already present.
   bool insert(const char* key, uint32_t recno);
   // Removes (key, recno); false when it is not present.
@@ -72,6 +80,13 @@ class Ordering {
     for (Position p = first(); !p.is_end(); p = next(p)) f(key(p), recno(p));
   }
 
+  // Every entry in order in entry form, a block of `count` at a time.
+  template <class F>
+  void for_each_block(F&& f) const {
+    for (uint32_t l = first_leaf_; l != kNone; l = leaves_[l].next)
+      if (leaves_[l].count > 0) f(leaf_entry(l, 0), static_cast<std::size_t>(leaves_[l].count));
+  }
+
   // Checks the tree's invariants (order, links, separators); for tests.
   bool check() const;
 
@@ -98,6 +113,8 @@ class Ordering {
   uint32_t new_inner();
   void free_leaf(uint32_t leaf);
   void free_inner(uint32_t node);
+  // Lays out n sorted entries as leaves and builds the inner levels.
+  void layout_sorted(const char* entries, std::size_t n);
   void make_entry(char* out, const char* key, uint32_t recno) const;
   // Child index to descend into for entry e.
   uint32_t child_for(uint32_t node, const char* e) const;
