@@ -1,0 +1,121 @@
+#include "species/species_code.h"
+
+#include "platform/cp437.h"
+
+namespace orvex::species {
+namespace {
+
+// Characters that end a word of a species name when looking for its second
+// word ("Dryopteris filix-mas" -> "filix", "Carex flacca {x}" -> "flacca").
+bool is_word_separator(char c) {
+  switch (c) {
+    case ' ': case '.': case ',': case ';': case '-': case '(': case ')':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The first `width` characters of `s`, padded with `fill` on the right.
+std::string left_padded(std::string_view s, std::size_t width, char fill) {
+  std::string out(s.substr(0, width));
+  out.resize(width, fill);
+  return out;
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::string propose_code(std::string_view name) {
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+
+  // The first four characters are taken as they stand, separators included:
+  // "Poa annua" keeps its blank, which becomes the "_" of "Poa_annu".
+  std::string code = left_padded(name, 4, ' ');
+
+  std::size_t i = 0;
+  while (i < name.size() && !is_word_separator(name[i])) ++i;
+  while (i < name.size() && is_word_separator(name[i])) ++i;
+  std::size_t end = i;
+  while (end < name.size() && !is_word_separator(name[end]) && end - i < 4) ++end;
+  code += left_padded(name.substr(i, end - i), 4, ' ');
+
+  return blanks_to_underscores(code);
+}
+
+bool derive_code(std::string& name, std::string& code) {
+  std::size_t first = name.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  name.erase(0, first);
+  if (code.empty() || code.front() == ' ') {
+    code = propose_code(name);
+  } else {
+    code = blanks_to_underscores(left_padded(code, kCodeWidth, ' '));
+  }
+  return true;
+}
+
+std::string blanks_to_underscores(std::string_view code) {
+  std::string out(code);
+  for (char& c : out) {
+    if (c == ' ') c = '_';
+  }
+  return out;
+}
+
+std::string code_key(std::string_view code) {
+  return cp437::upper(left_padded(code, kCodeKeyWidth, ' '));
+}
+
+bool codes_clash(std::string_view a, std::string_view b) {
+  return code_key(a) == code_key(b);
+}
+
+bool valid_releve_code(std::string_view code) {
+  if (code.size() != static_cast<std::size_t>(kReleveCodeWidth)) return false;
+  if (code[0] < 'A' || code[0] > 'Z') return false;
+  for (char c : code.substr(1)) {
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string make_releve_code(std::string_view project, std::string_view number) {
+  std::string code = left_padded(trimmed(project), kProjectCodeWidth, '_');
+  std::string_view digits = trimmed(number).substr(0, kReleveNumberWidth);
+  code.append(kReleveNumberWidth - digits.size(), '0');
+  code += digits;
+  return cp437::upper(code);
+}
+
+std::string next_releve_code(std::string_view code) {
+  std::string next(code);
+  for (std::size_t i = next.size(); i-- > 0;) {
+    if (next[i] < '0' || next[i] > '9') next[i] = '0';
+    if (next[i] < '9') {
+      ++next[i];
+      break;
+    }
+    next[i] = '0';
+  }
+  return next;
+}
+
+std::string releve_code_base(std::string_view file_name) {
+  std::string_view stem = file_name.substr(0, file_name.find('.'));
+  return left_padded(stem, kProjectCodeWidth, '_') + "000";
+}
+
+std::string releve_code_key(std::string_view code) {
+  std::string key = cp437::upper(code);
+  if (key.size() < static_cast<std::size_t>(kReleveCodeWidth)) key.resize(kReleveCodeWidth, ' ');
+  return key;
+}
+
+}  // namespace orvex::species
