@@ -136,7 +136,11 @@ ResolvedPath resolve(std::string_view dos_name) {
         continue;
       }
       missing = true;
-      r.error = (i == last_real) ? kDosFileNotFound : kDosPathNotFound;
+      // "File not found" only when the directory holding the last step
+      // exists; "X.DBF\Y" (X.DBF a file) is a missing path, as on DOS.
+      struct stat st;
+      bool in_dir = ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      r.error = (i == last_real && in_dir) ? kDosFileNotFound : kDosPathNotFound;
     }
     host = join_host(host, cp437::to_utf8(step));
   }

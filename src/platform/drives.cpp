@@ -270,10 +270,10 @@ std::string volume_label(char letter) {
     label = d->root.substr(slash + 1);
   }
   label = cp437::upper(cp437::from_utf8(label));
-  while (!label.empty() && (label.back() == ' ' || label.back() == '\r')) label.pop_back();
   size_t lead = label.find_first_not_of(' ');
   label = lead == std::string::npos ? std::string() : label.substr(lead);
   if (label.size() > 11) label.resize(11);
+  while (!label.empty() && (label.back() == ' ' || label.back() == '\r')) label.pop_back();
   return label;
 }
 

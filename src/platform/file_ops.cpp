@@ -245,7 +245,8 @@ bool rename_file(std::string_view from, std::string_view to) {
     if (dst.host != src.host) return fail(kDosAccessDenied);
     // The target is the source itself, found regardless of case: the rename
     // changes only the spelling.  Use the name exactly as given.
-    std::string_view last = split_dos_name(to).name;
+    DosNameParts parts = split_dos_name(to);
+    std::string_view last = parts.name;
     size_t keep = last.find_last_not_of('.');
     if (keep != std::string_view::npos) last = last.substr(0, keep + 1);
     target = join_host(host_dir_of(src.host), cp437::to_utf8(last));
