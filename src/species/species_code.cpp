@@ -45,6 +45,9 @@ std::string propose_code(std::string_view name) {
   while (end < name.size() && !is_word_separator(name[end]) && end - i < 4) ++end;
   code += left_padded(name.substr(i, end - i), 4, ' ');
 
+  // Every code input forces the first character to upper case, so a proposal
+  // made from a name typed in lower case (an imported one) ends up the same.
+  code[0] = cp437::upper(code[0]);
   return blanks_to_underscores(code);
 }
 
@@ -56,6 +59,7 @@ bool derive_code(std::string& name, std::string& code) {
     code = propose_code(name);
   } else {
     code = blanks_to_underscores(left_padded(code, kCodeWidth, ' '));
+    code[0] = cp437::upper(code[0]);
   }
   return true;
 }

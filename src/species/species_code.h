@@ -19,8 +19,10 @@ inline constexpr int kCodeKeyWidth = 7;
 // the first four characters of its second word, each part padded with blanks
 // to four, then every blank turned into "_".  Leading blanks of the name are
 // skipped; words are separated by runs of blank . , ; - ( ).  The case of the
-// name is kept: "Abies alba" -> "Abiealba", "Poa annua" -> "Poa_annu",
-// "Carex" -> "Care____".  An empty name gives "________".
+// name is kept except for the first character, which is upper-cased like in
+// every code input: "Abies alba" -> "Abiealba", "Poa annua" -> "Poa_annu",
+// "Carex" -> "Care____", "abies ALBA" -> "AbieALBA".  An empty name gives
+// "________".
 std::string propose_code(std::string_view name);
 
 // The derivation the species card runs when the name input is left.  Removes
@@ -28,7 +30,8 @@ std::string propose_code(std::string_view name);
 // blank (or the code is empty) the code becomes propose_code(name); a code
 // the user has already begun is kept, so editing the name again on the same
 // card does not overwrite it.  Either way the code comes back eight
-// characters wide with its blanks turned into "_".  Returns false, leaving
+// characters wide with its blanks turned into "_" and its first character
+// upper case.  Returns false, leaving
 // both unchanged, when the name is empty or all blanks: the card is then to be
 // cancelled.
 bool derive_code(std::string& name, std::string& code);

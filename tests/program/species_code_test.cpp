@@ -37,8 +37,10 @@ TEST(SpeciesCode, DerivationFromNameAndPresetCode) {
       {"Rubus fruticosus agg.", "", "Rubus fruticosus agg.", "Rubufrut"},
       {"Carex ,;-( flava)", "", "Carex ,;-( flava)", "Careflav"},
       {"Sal.ix", "", "Sal.ix", "Sal.ix__"},
-      // Case is taken from the name as it stands.
-      {"abies ALBA", "", "abies ALBA", "abieALBA"},
+      // Case is taken from the name, except that a code starts upper case.
+      {"abies ALBA", "", "abies ALBA", "AbieALBA"},
+      {"äbies alba", "", "äbies alba", "Äbiealba"},
+      {"Abies alba", "xyz", "Abies alba", "Xyz_____"},
       // A code the user has begun stays; it only gets its blanks filled.
       {"Abies alba", "Abal", "Abies alba", "Abal____"},
       {"Abies alba", "Ab al x", "Abies alba", "Ab_al_x_"},
