@@ -1,6 +1,7 @@
 #include "store/field.h"
 
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
@@ -24,7 +25,10 @@ std::optional<std::string> format_number(double value, int width, int decimals) 
   // Round half away from zero at the requested decimals first, so that
   // 2.675 with 2 decimals gives 2.68 as the user expects, not 2.67.
   double scale = std::pow(10.0, decimals);
-  double rounded = std::round(value * scale) / scale;
+  // The nudge of a few units in the last place makes -1.005 (stored as
+  // -1.00499999...) round like the decimal text the user typed.
+  double x = value * scale;
+  double rounded = std::round(x + std::copysign(std::fabs(x) * 8 * DBL_EPSILON, x)) / scale;
   if (rounded == 0) rounded = 0;  // no "-0"
   char buf[400];
   // to_chars, unlike printf, ignores the locale's decimal comma.

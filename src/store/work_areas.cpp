@@ -5,44 +5,11 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
+#include "store/index_file.h"
 #include "store/key_expr.h"
 #include "store/ordering.h"
 
 namespace orvex::store {
-
-// ---------------------------------------------------------------- indexes
-
-// An attached index: its key, its ordering and the file that keeps it.
-struct AttachedIndex {
-  std::string path;
-  KeyExpr key;
-  Ordering ordering;
-
-  AttachedIndex(std::string p, const std::string& key_text, const RecordLayout& layout)
-      : path(std::move(p)), key(key_text, layout), ordering(key.length()) {}
-
-  // Keys of all records, back to back, then one bulk build: far cheaper
-  // than inserting three million keys one by one.
-  void rebuild(DbfTable& table) {
-    const std::size_t klen = static_cast<std::size_t>(key.length());
-    const uint32_t n = table.record_count();
-    std::vector<char> keys(static_cast<std::size_t>(n) * klen);
-    char* out = keys.data();
-    table.scan(1, [&](uint32_t, const char* rec) {
-      key.evaluate_into(rec, out);
-      out += klen;
-      return true;
-    });
-    ordering.build(keys.data(), n);
-  }
-  void added(uint32_t recno, const std::string& k) { ordering.insert(k.data(), recno); }
-  void changed(uint32_t recno, const std::string& old_key, const std::string& new_key) {
-    if (old_key == new_key) return;
-    ordering.erase(old_key.data(), recno);
-    ordering.insert(new_key.data(), recno);
-  }
-  void flush() {}
-};
 
 // ---------------------------------------------------------------- Area
 
@@ -66,12 +33,12 @@ void Area::open_table(std::unique_ptr<DbfTable> table) {
 
 const Ordering* Area::ordering() const {
   if (order_ < 1 || order_ > static_cast<int>(indexes_.size())) return nullptr;
-  return &indexes_[static_cast<std::size_t>(order_ - 1)]->ordering;
+  return &indexes_[static_cast<std::size_t>(order_ - 1)]->ordering();
 }
 
 const KeyExpr* Area::control_key() const {
   if (order_ < 1 || order_ > static_cast<int>(indexes_.size())) return nullptr;
-  return &indexes_[static_cast<std::size_t>(order_ - 1)]->key;
+  return &indexes_[static_cast<std::size_t>(order_ - 1)]->key();
 }
 
 bool Area::hidden(uint32_t recno) const {
@@ -304,11 +271,11 @@ void Area::write_current(const std::string& new_record, const char* operation) {
   // Old keys first: the index entries are found by the key the record had.
   std::vector<std::string> old_keys;
   old_keys.reserve(indexes_.size());
-  for (auto& ix : indexes_) old_keys.push_back(ix->key.evaluate(record_.data()));
+  for (auto& ix : indexes_) old_keys.push_back(ix->key().evaluate(record_.data()));
   table_->write_record(recno_, new_record.data());
   record_ = new_record;
   for (std::size_t i = 0; i < indexes_.size(); ++i)
-    indexes_[i]->changed(recno_, old_keys[i], indexes_[i]->key.evaluate(record_.data()));
+    indexes_[i]->key_changed(recno_, old_keys[i], indexes_[i]->key().evaluate(record_.data()));
   (void)operation;
 }
 
@@ -371,7 +338,7 @@ void Area::append_blank() {
   std::string rec = t.blank_record();
   uint32_t recno = t.append_record(rec.data());
   if (t.shared()) t.lock_record(recno);
-  for (auto& ix : indexes_) ix->added(recno, ix->key.evaluate(rec.data()));
+  for (auto& ix : indexes_) ix->key_added(recno, ix->key().evaluate(rec.data()));
   record_ = rec;
   recno_ = recno;
   eof_ = bof_ = false;
@@ -381,7 +348,7 @@ void Area::pack() {
   DbfTable& t = table("PACK");
   if (t.shared()) throw ExclusiveRequired("PACK", t.path());
   t.pack();
-  for (auto& ix : indexes_) ix->rebuild(t);
+  for (auto& ix : indexes_) ix->rebuild(record_source());
   go_top();
 }
 
@@ -389,31 +356,44 @@ void Area::zap() {
   DbfTable& t = table("ZAP");
   if (t.shared()) throw ExclusiveRequired("ZAP", t.path());
   t.zap();
-  for (auto& ix : indexes_) ix->rebuild(t);
+  for (auto& ix : indexes_) ix->rebuild(record_source());
   go_top();
 }
 
 // ---------------------------------------------------------------- indexes
 
+RecordSource Area::record_source() const {
+  DbfTable* t = table_.get();
+  RecordSource src;
+  src.count = t->record_count();
+  src.read = [t](uint32_t recno) { return t->record(recno); };
+  return src;
+}
+
 void Area::create_index(const std::string& key_text, const std::string& host_path) {
   DbfTable& t = table("INDEX ON");
-  auto ix = std::make_unique<AttachedIndex>(host_path, key_text, t.layout());
-  ix->rebuild(t);
-  indexes_.clear();
-  indexes_.push_back(std::move(ix));
+  close_indexes();
+  indexes_.push_back(IndexFile::create(host_path, key_text, t.layout(), record_source()));
   order_ = 1;
   go_top();
 }
 
 void Area::open_indexes(const std::vector<std::string>& host_paths) {
-  (void)host_paths;
-  throw DbError("index required", "SET INDEX");
+  DbfTable& t = table("SET INDEX");
+  const bool had = !indexes_.empty();
+  for (const std::string& p : host_paths)
+    indexes_.push_back(IndexFile::open(p, t.layout(), t.record_count()));
+  if (!had && !indexes_.empty()) {
+    order_ = 1;
+    go_top();
+  }
 }
 
 void Area::close_indexes() {
-  for (auto& ix : indexes_) ix->flush();
+  std::vector<std::unique_ptr<IndexFile>> ix = std::move(indexes_);
   indexes_.clear();
   order_ = 0;
+  for (auto& i : ix) i->close();
 }
 
 void Area::set_order(int n) {
@@ -425,7 +405,7 @@ void Area::set_order(int n) {
 void Area::reindex() {
   DbfTable& t = table("REINDEX");
   if (t.shared()) throw ExclusiveRequired("REINDEX", t.path());
-  for (auto& ix : indexes_) ix->rebuild(t);
+  for (auto& ix : indexes_) ix->rebuild(record_source());
   go_top();
 }
 
@@ -452,7 +432,7 @@ void Area::commit() {
 void Area::close() {
   if (!table_) return;
   std::unique_ptr<DbfTable> t = std::move(table_);
-  std::vector<std::unique_ptr<AttachedIndex>> ix = std::move(indexes_);
+  std::vector<std::unique_ptr<IndexFile>> ix = std::move(indexes_);
   indexes_.clear();
   order_ = 0;
   recno_ = 0;
@@ -461,7 +441,7 @@ void Area::close() {
   record_.clear();
   // Errors of the final writes still reach the caller; the area is empty
   // either way.
-  for (auto& i : ix) i->flush();
+  for (auto& i : ix) i->close();
   t->flush();
 }
 

@@ -23,7 +23,8 @@
 
 namespace orvex::store {
 
-struct AttachedIndex;  // an index file attached to an area (work_areas.cpp)
+class IndexFile;
+struct RecordSource;
 class KeyExpr;
 class Ordering;
 class WorkAreas;
@@ -140,11 +141,12 @@ class Area {
   bool step(bool forward);  // one visible step; false when none
   void require_write(const char* operation) const;
   void write_current(const std::string& new_record, const char* operation);
+  RecordSource record_source() const;
 
   WorkAreas& owner_;
   int number_;
   std::unique_ptr<DbfTable> table_;
-  std::vector<std::unique_ptr<AttachedIndex>> indexes_;
+  std::vector<std::unique_ptr<IndexFile>> indexes_;
   int order_ = 0;
   uint32_t recno_ = 0;
   bool eof_ = true;
