@@ -167,6 +167,28 @@ DosNameParts split_dos_name(std::string_view dos_name) {
   return {std::string(), std::string(dos_name)};
 }
 
+bool valid_dos_file_name(std::string_view name) {
+  size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (ext.find('.') != std::string_view::npos) return false;
+  static constexpr std::string_view kForbidden = "\"*+,/:;<=>?[\\]| .";
+  for (std::string_view part : {base, ext}) {
+    for (char c : part) {
+      if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
+      if (kForbidden.find(c) != std::string_view::npos) return false;
+    }
+  }
+  static constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1",
+                                                  "COM2", "COM3", "COM4", "LPT1", "LPT2",
+                                                  "LPT3", "CLOCK$"};
+  for (std::string_view dev : kDevices) {
+    if (cp437::iequals(base, dev)) return false;
+  }
+  return true;
+}
+
 std::string dos_name_of(const std::string& host_path) {
   if (host_path.empty() || host_path[0] != '/') return host_path;
   std::string path = std::filesystem::path(host_path).lexically_normal().string();

@@ -49,6 +49,13 @@ struct DosNameParts {
 };
 DosNameParts split_dos_name(std::string_view dos_name);
 
+// True when `name` is a valid DOS file name (one step, no drive or
+// directory): a base of 1 to 8 characters, optionally "." and an extension of
+// up to 3; no blanks, control characters or any of "*+,/:;<=>?[\]| and
+// double quote; not a device name (CON, PRN, AUX, NUL, COM1-COM4,
+// LPT1-LPT3, CLOCK$) in any case.  Code page 437 letters are allowed.
+bool valid_dos_file_name(std::string_view name);
+
 // The DOS spelling of a host path: drive letter, ":", and the path below the
 // root of the mapped drive that holds it ("/home/u/x" -> "C:\home\u\x"; the
 // drive with the longest matching root wins).  A path below no mapped drive

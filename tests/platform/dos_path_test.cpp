@@ -134,5 +134,26 @@ TEST_F(DosPathTest, HostPathsGetTheirDosSpellingOnTheDeepestDrive) {
   EXPECT_EQ(resolve_path(dos_name_of(host("case/o5O.O5Y"))), host("case/o5O.O5Y"));
 }
 
+TEST(ValidDosFileName, EightDotThreeWithoutReservedCharactersOrDevices) {
+  struct Case {
+    std::string name;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"PROJEKT1", true},   {"A", true},           {"NAME.O5O", true},
+      {"NAME.", true},      {"A_B-C$~!", true},    {cp437::lit("GRÜN"), true},
+      {"", false},          {".O5O", false},       {"NEUNZEICH", false},
+      {"NAME.TOOL", false}, {"A.B.C", false},      {"MIT BLANK", false},
+      {"A*", false},        {"A?", false},         {"A:B", false},
+      {"A\\B", false},      {"A/B", false},        {"A+B", false},
+      {"A,B", false},       {"A;B", false},        {"A=B", false},
+      {"A[B]", false},      {"A|B", false},        {"A\"B", false},
+      {"A<B>", false},      {std::string("A\tB"), false},
+      {"CON", false},       {"con.txt", false},    {"LPT1", false},
+      {"COM5", true},       {"NULL", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(valid_dos_file_name(c.name), c.valid) << c.name;
+}
+
 }  // namespace
 }  // namespace orvex::platform
