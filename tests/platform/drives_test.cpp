@@ -119,8 +119,11 @@ TEST_F(DrivesTest, VolumeLabels) {
 }
 
 TEST_F(DrivesTest, FreeSpaceOfReadyDrives) {
-  EXPECT_GT(disk_free('C'), 0);
-  EXPECT_EQ(disk_free(0), disk_free('C'));
+  int64_t c = disk_free('C');
+  EXPECT_GT(c, 0);
+  // The current drive is C:; other programs may write in between, so only
+  // roughly the same figure.
+  EXPECT_NEAR(static_cast<double>(disk_free(0)), static_cast<double>(c), 1e9);
 }
 
 TEST_F(DrivesTest, DefaultMappingIsTheHostRootWithTheWorkingDirectory) {
