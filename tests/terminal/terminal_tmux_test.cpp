@@ -1,0 +1,251 @@
+// The terminal front end in a real terminal: tmux runs term_probe (the front
+// end alone, see probe/term_probe.cpp) in an 80 x 25 pane; capture-pane shows
+// what arrived, send-keys types.  Skipped where tmux is not installed.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ui/keys.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace key = orvex::ui::key;
+
+const std::string kProbe = std::string(ORVEX_BINARY_DIR) + "/bin/term_probe";
+
+std::string shell_quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string run_output(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+fs::path test_tmp() {
+  const char* t = std::getenv("ORVEX_TEST_TMP");
+  fs::path dir = fs::path(t ? t : "/tmp") / ("terminal-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  return dir;
+}
+
+bool tmux_available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+// One tmux server of its own (its own socket), one pane running `command`.
+// The pane stays after the command ends, so its last output can be read.
+class Tmux {
+ public:
+  Tmux(int cols, int rows, const std::string& command) {
+    static int counter = 0;
+    socket_ = "orvex-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    conf_ = test_tmp() / (socket_ + ".conf");
+    std::ofstream(conf_) << "set -g status off\nset -g remain-on-exit on\nset -sg escape-time 0\n";
+    tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -s t " +
+         shell_quote("env TERM=tmux-256color LANG=C.UTF-8 " + command));
+  }
+  ~Tmux() {
+    tmux("kill-server");
+    fs::remove(conf_);
+  }
+
+  std::string tmux(const std::string& args) const {
+    return run_output("tmux -L " + socket_ + " -f " + conf_.string() + " " + args + " 2>/dev/null");
+  }
+  std::vector<std::string> rows(bool escapes = false) const {
+    std::vector<std::string> out;
+    std::istringstream in(tmux(std::string("capture-pane -p -t t") + (escapes ? " -e" : "")));
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+  std::string row(int r, bool escapes = false) const {
+    const auto all = rows(escapes);
+    return r < static_cast<int>(all.size()) ? all[r] : std::string();
+  }
+  std::string screen() const { return tmux("capture-pane -p -t t"); }
+  void send(const std::string& key_name) const { tmux("send-keys -t t " + key_name); }
+  void type(const std::string& text) const { tmux("send-keys -t t -l " + shell_quote(text)); }
+
+  // Polls the pane until pred holds (true) or five seconds pass (false); the
+  // margin is for sanitizer builds on a busy machine.
+  bool wait_for(const std::function<bool()>& pred) const {
+    for (int i = 0; i < 500; ++i) {
+      if (pred()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return pred();
+  }
+  bool wait_for_text(const std::string& text) const {
+    return wait_for([&] { return screen().find(text) != std::string::npos; });
+  }
+
+ private:
+  std::string socket_;
+  fs::path conf_;
+};
+
+// The numbers of the SGR sequences written directly before `text` in a
+// captured line with escapes (tmux may split or join them).
+std::set<int> sgr_before(const std::string& line, const std::string& text) {
+  std::set<int> params;
+  size_t end = line.find(text);
+  if (end == std::string::npos) return params;
+  size_t pos = end;
+  while (pos > 0 && line[pos - 1] == 'm') {
+    const size_t esc = line.rfind('\x1b', pos - 1);
+    if (esc == std::string::npos) break;
+    std::string body = line.substr(esc + 2, pos - 1 - (esc + 2));
+    std::istringstream in(body);
+    for (std::string n; std::getline(in, n, ';');)
+      if (!n.empty()) params.insert(std::stoi(n));
+    pos = esc;
+  }
+  return params;
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(fs::exists(kProbe)) << kProbe;
+  }
+};
+
+TEST_F(TerminalTest, DrawsGlyphsUmlautsColoursAndTheCursor) {
+  Tmux t(80, 25, kProbe);
+  ASSERT_TRUE(t.wait_for_text("READY")) << t.screen();
+  EXPECT_EQ(t.row(0), "┌──┐ ╔══╗ ░▒▓ ◄┘ ↑↓→←");
+  EXPECT_EQ(t.row(1), "äöüÄÖÜß");
+  const std::string colours = t.row(2, true);
+  // Bright white on blue, yellow on red, black on light grey, bright green on black.
+  struct Sample {
+    const char* text;
+    int fg, bg;
+  };
+  for (const Sample& s : {Sample{"WB", 97, 44}, Sample{"YR", 93, 41}, Sample{"KG", 30, 47}, Sample{"GK", 92, 40}}) {
+    const std::set<int> sgr = sgr_before(colours, s.text);
+    EXPECT_TRUE(sgr.count(s.fg)) << s.text << " in " << colours;
+    EXPECT_TRUE(sgr.count(s.bg)) << s.text << " in " << colours;
+  }
+  EXPECT_EQ(t.tmux("display -p -t t '#{cursor_x},#{cursor_y},#{cursor_flag}'"), "5,10,1\n");
+}
+
+TEST_F(TerminalTest, DecodesTheKeysTmuxSends) {
+  struct Case {
+    const char* tmux_key;  // send-keys name, or literal text when literal
+    int code;
+    bool literal = false;
+  };
+  const Case cases[] = {
+      {"Up", key::kUp},           {"Down", key::kDown},
+      {"Left", key::kLeft},       {"Right", key::kRight},
+      {"PPage", key::kPgUp},      {"NPage", key::kPgDn},
+      {"Home", key::kHome},       {"End", key::kEnd},
+      {"IC", key::kIns},          {"DC", key::kDel},
+      {"BSpace", key::kBackspace}, {"Tab", key::kTab},
+      {"Enter", key::kEnter},     {"Escape", key::kEsc},
+      {"F1", key::kF1},           {"C-PPage", key::kCtrlPgUp},
+      {"C-NPage", key::kCtrlPgDn}, {"C-Home", key::kCtrlHome},
+      {"C-End", key::kCtrlEnd},   {"C-Left", key::kCtrlLeft},
+      {"C-Right", key::kCtrlRight}, {"M-f", key::kAltF},
+      {"C-f", key::kCtrlF},       {"x", 'x'},
+      {"ä", 0x84, true},          {"ö", 0x94, true},
+      {"ü", 0x81, true},          {"Ä", 0x8E, true},
+      {"Ö", 0x99, true},          {"Ü", 0x9A, true},
+      {"ß", 0xE1, true},
+  };
+  Tmux t(80, 25, kProbe);
+  ASSERT_TRUE(t.wait_for_text("READY")) << t.screen();
+  int count = 0;
+  for (const Case& c : cases) {
+    if (c.literal) t.type(c.tmux_key);
+    else t.send(c.tmux_key);
+    ++count;
+    // One key at a time: the next is sent only after this one has shown up,
+    // so an Esc is never taken for the start of the next key's sequence.
+    const std::string prefix = "COUNT " + std::to_string(count) + " KEY ";
+    ASSERT_TRUE(t.wait_for([&] { return t.row(5).rfind(prefix, 0) == 0; })) << c.tmux_key << ": " << t.row(5);
+    EXPECT_EQ(t.row(5), prefix + std::to_string(c.code)) << c.tmux_key;
+  }
+}
+
+TEST_F(TerminalTest, GivesTheTerminalBackOnEveryWayOut) {
+  struct Way {
+    const char* name;
+    const char* key;     // typed into the probe
+    const char* signal;  // or sent to it
+    int exit_code;       // -1: any failure
+  };
+  const Way ways[] = {
+      {"normal end", "q", nullptr, 0},
+      {"abort", "A", nullptr, 128 + SIGABRT},
+      {"memory fault", "S", nullptr, -1},  // the sanitizer's own exit code when built with it
+      {"SIGTERM", nullptr, "TERM", 128 + SIGTERM},
+      {"SIGINT", nullptr, "INT", 128 + SIGINT},
+      {"SIGHUP", nullptr, "HUP", 128 + SIGHUP},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    // After the probe the shell reports the exit code and the terminal modes
+    // the probe left behind, then stays (a dead pane would scroll its lines).
+    Tmux t(80, 25, "sh -c " + shell_quote(kProbe + " 2>/dev/null; echo EXIT $?; stty -a | tr ' ;' '\\n\\n' | "
+                                                   "grep -E '^-?(icanon|echo|isig)$'; sleep 60"));
+    ASSERT_TRUE(t.wait_for_text("READY")) << t.screen();
+    if (w.key) {
+      t.type(w.key);
+    } else {
+      const std::string pid = t.row(3).substr(4);
+      ASSERT_EQ(std::system(("kill -" + std::string(w.signal) + " " + pid).c_str()), 0);
+    }
+    ASSERT_TRUE(t.wait_for_text("EXIT")) << t.screen();
+    ASSERT_TRUE(t.wait_for_text("isig")) << t.screen();
+    const std::string s = t.screen();
+    if (w.exit_code >= 0) {
+      EXPECT_NE(s.find("EXIT " + std::to_string(w.exit_code) + "\n"), std::string::npos) << s;
+    } else {
+      EXPECT_EQ(s.find("EXIT 0\n"), std::string::npos) << s;
+    }
+    // Line mode, echo and signals are back; the probe's screen is gone with
+    // the alternate screen it drew on.
+    for (const char* mode : {"\nicanon\n", "\necho\n", "\nisig\n"}) EXPECT_NE(s.find(mode), std::string::npos) << mode << s;
+    EXPECT_EQ(s.find("READY"), std::string::npos) << s;
+  }
+}
+
+TEST_F(TerminalTest, TooSmallTerminalShowsAMessageUntilEnlarged) {
+  Tmux t(60, 20, kProbe);
+  ASSERT_TRUE(t.wait_for_text("mindestens 80 x 25")) << t.screen();
+  EXPECT_NE(t.screen().find("Jetzt: 60 x 20."), std::string::npos) << t.screen();
+  t.tmux("resize-window -t t -x 80 -y 25");
+  ASSERT_TRUE(t.wait_for_text("READY")) << t.screen();
+  EXPECT_EQ(t.screen().find("mindestens"), std::string::npos);
+  EXPECT_EQ(t.row(1), "äöüÄÖÜß");
+  t.type("y");
+  ASSERT_TRUE(t.wait_for_text("COUNT 1 KEY 121")) << t.screen();
+  // Shrinking again brings the message back.
+  t.tmux("resize-window -t t -x 80 -y 24");
+  ASSERT_TRUE(t.wait_for_text("Jetzt: 80 x 24.")) << t.screen();
+}
+
+}  // namespace
