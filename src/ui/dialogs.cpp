@@ -1,11 +1,9 @@
 #include "ui/dialogs.h"
 
-#include <sys/statvfs.h>
-
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "platform/drives.h"
+#include "platform/host_info.h"
 #include "ui/menu.h"
 #include "ui/screen_services.h"
 #include "ui/vscreen.h"
@@ -16,33 +14,12 @@ namespace {
 
 FreeSpaceProvider g_provider;
 
-int64_t statvfs_free(const char* path) {
-  struct statvfs st;
-  if (statvfs(path, &st) != 0) return 0;
-  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
-}
-
-int64_t meminfo_kb() {
-  std::ifstream in("/proc/meminfo");
-  std::string line;
-  int64_t free_kb = 0;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string name;
-    int64_t kb = 0;
-    fields >> name >> kb;
-    if (name == "MemAvailable:") return kb;
-    if (name == "MemFree:") free_kb = kb;
-  }
-  return free_kb;
-}
-
 FreeSpace default_free_space() {
   FreeSpace fs;
-  fs.drive = 'C';
-  fs.drive_bytes = statvfs_free(".");
-  fs.c_bytes = statvfs_free("/");
-  fs.memory_kb = meminfo_kb();
+  fs.drive = platform::current_drive();
+  fs.drive_bytes = platform::disk_free();
+  fs.c_bytes = platform::disk_free('C');
+  fs.memory_kb = platform::free_memory_kb();
   return fs;
 }
 
