@@ -460,6 +460,19 @@ uint32_t DbfTable::append_record(const char* data) {
   return recno;
 }
 
+void DbfTable::append_records(const char* data, uint32_t n) {
+  if (n == 0) return;
+  if (access_ != Access::kExclusive) throw ExclusiveRequired("APPEND", path_);
+  const std::size_t len = static_cast<std::size_t>(layout_.record_length);
+  std::string buf;
+  buf.reserve(n * len + 1);
+  buf.append(data, n * len);
+  buf.push_back(kEndByte);
+  write_bytes(record_offset(count_ + 1), buf.data(), buf.size(), "APPEND");
+  count_ += n;
+  header_dirty_ = true;
+}
+
 void DbfTable::scan(uint32_t first, const std::function<bool(uint32_t, const char*)>& f) {
   const std::size_t len = static_cast<std::size_t>(layout_.record_length);
   const uint32_t count = record_count();

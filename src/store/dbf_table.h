@@ -102,6 +102,9 @@ class DbfTable {
   // Appends a record; returns its number.  In shared use the append byte
   // is locked for the moment of the append (waits up to about a second).
   uint32_t append_record(const char* data);
+  // Appends n records lying back to back (exclusive use only: copies into
+  // a new table).
+  void append_records(const char* data, uint32_t n);
 
   // Calls f(recno, record) for records first..record_count() in physical
   // order, reading large blocks; f returns false to stop.

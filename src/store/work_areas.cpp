@@ -237,6 +237,20 @@ bool Area::scan_continue(const Predicate& pred) {
   return scan_rest(pred);
 }
 
+void Area::for_each_visible(const std::function<bool(const char*)>& f) const {
+  DbfTable& t = table("COPY");
+  const bool hide = owner_.deleted_hidden();
+  if (const Ordering* ord = ordering()) {
+    for (Ordering::Position p = ord->first(); !p.is_end(); p = ord->next(p)) {
+      const char* rec = t.record(ord->recno(p));
+      if (hide && rec[0] == '*') continue;
+      if (!f(rec)) return;
+    }
+    return;
+  }
+  t.scan(1, [&](uint32_t, const char* rec) { return (hide && rec[0] == '*') || f(rec); });
+}
+
 // ---------------------------------------------------------------- fields
 
 int Area::field_index(std::string_view name) const {
@@ -334,9 +348,16 @@ void Area::recall() {
 }
 
 void Area::append_blank() {
+  append(table("APPEND").blank_record());
+}
+
+void Area::append(const std::string& rec) {
   DbfTable& t = table("APPEND");
-  std::string rec = t.blank_record();
+  if (rec.size() != static_cast<std::size_t>(t.record_length()))
+    throw DbError("record length", "APPEND");
   uint32_t recno = t.append_record(rec.data());
+  // The record is in the table before any index hears of it; a failure
+  // in between leaves an index that misses a record, which a rebuild repairs.
   if (t.shared()) t.lock_record(recno);
   for (auto& ix : indexes_) ix->key_added(recno, ix->key().evaluate(rec.data()));
   record_ = rec;

@@ -37,6 +37,7 @@ class Area {
   Area& operator=(const Area&) = delete;
 
   int number() const { return number_; }
+  WorkAreas& owner() const { return owner_; }
   bool used() const { return table_ != nullptr; }
   // The open table; throws DatabaseRequired when the area is empty.
   DbfTable& table(const char* operation = "USE") const;
@@ -82,8 +83,15 @@ class Area {
   // The raw current record (deletion flag first).
   const std::string& record() const { return record_; }
 
+  // Calls f with every visible record (raw bytes) in the controlling order,
+  // without moving the record pointer; f returns false to stop.
+  void for_each_visible(const std::function<bool(const char*)>& f) const;
+
   // --- changes (shared use: need the file lock or the record's lock)
   void append_blank();
+  // Appends a record with these bytes (record_length(), deletion flag
+  // first); it becomes the current record.
+  void append(const std::string& record);
   // Character/date/other fields: cut or padded to the width.  A numeric
   // field given text takes the number the text starts with.
   void replace(std::string_view name, std::string_view text);
