@@ -18,9 +18,21 @@ bool g_echo = true;
 bool g_mirror = false;
 std::FILE* g_file = nullptr;
 std::string g_path;
+int g_error = 0;
+
+// A failed write (a full disk) is remembered for the caller to report; the
+// output goes on so that the screen still shows everything.
+void note_write_error() {
+  if (g_error) return;
+  g_error = platform::dos_error_from_errno(errno);
+  if (!g_error) g_error = platform::kDosAccessDenied;
+  platform::set_last_dos_error(g_error);
+}
 
 void mirror(std::string_view bytes) {
-  if (g_file && g_mirror && !bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), g_file);
+  if (g_file && g_mirror && !bytes.empty() &&
+      std::fwrite(bytes.data(), 1, bytes.size(), g_file) != bytes.size())
+    note_write_error();
 }
 
 void scroll_up() {
@@ -137,19 +149,21 @@ bool text_file_open(const std::string& dos_name, bool mirror_on) {
   }
   g_file = f;
   g_path = path;
+  g_error = 0;
   g_mirror = mirror_on;
   return true;
 }
 
 void text_file_close() {
   if (!g_file) return;
-  std::fputc(26, g_file);
-  std::fclose(g_file);
+  if (std::fputc(26, g_file) == EOF) note_write_error();
+  if (std::fclose(g_file) != 0) note_write_error();
   g_file = nullptr;
   g_path.clear();
 }
 
 bool text_file_is_open() { return g_file != nullptr; }
+int text_file_error() { return g_error; }
 const std::string& text_file_path() { return g_path; }
 void set_text_mirror(bool on) { g_mirror = on; }
 bool text_mirror() { return g_mirror; }

@@ -56,6 +56,10 @@ bool text_file_open(const std::string& dos_name, bool mirror = true);
 // open.
 void text_file_close();
 bool text_file_is_open();
+// The DOS error code of the first write that failed since the file was
+// opened (a full disk), 0 when every byte arrived; still readable after the
+// close.
+int text_file_error();
 // The host path of the open file (empty when none).
 const std::string& text_file_path();
 void set_text_mirror(bool on);

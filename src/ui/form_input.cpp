@@ -15,9 +15,6 @@ namespace orvex::ui {
 
 namespace {
 
-constexpr int kCtrlU = 21;
-constexpr int kCtrlY = 25;
-
 // Template characters that stand for an input position; every other
 // character of a template is fixed text.
 bool is_input_position(char m) {
@@ -342,13 +339,13 @@ Form::Exit Form::edit(Field& f, int direction) {
         changed = true;
         break;
       }
-      case kCtrlY:
+      case key::kCtrlY:
         for (int q : positions)
           if (q >= pos) buf[q] = ' ';
         changed = true;
         clear = false;
         break;
-      case kCtrlU:
+      case key::kCtrlU:
         buf = original;
         changed = false;
         clear = false;

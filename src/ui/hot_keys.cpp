@@ -1,14 +1,8 @@
 #include "ui/hot_keys.h"
 
 #include "ui/keys.h"
-#include "ui/ui_settings.h"
 
 namespace orvex::ui {
-
-UiSettings& ui_settings() {
-  static UiSettings s;
-  return s;
-}
 
 void HotKeys::bind(int key, HotKeyProc proc) {
   if (proc)

@@ -116,6 +116,17 @@ TEST_F(ConsoleTest, FileThatCannotBeCreated) {
   con_write("x");  // no file: nothing to mirror into
 }
 
+TEST_F(ConsoleTest, AFullDiskIsReportedNotSwallowed) {
+  fs::create_symlink("/dev/full", dir_ / "VOLL.TXT");
+  ASSERT_TRUE(text_file_open(name("VOLL")));
+  con_write("x");
+  con_newline();
+  text_file_close();
+  EXPECT_NE(text_file_error(), 0);
+  ASSERT_TRUE(text_file_open(name("LEER")));  // a new file starts clean
+  EXPECT_EQ(text_file_error(), 0);
+}
+
 TEST_F(ConsoleTest, TxtIsAddedOnlyWhenTheNameHasNoExtension) {
   struct Case {
     const char* in;
