@@ -43,8 +43,8 @@ bool is_dir(const std::string& host) {
   return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// `path` relative to `root` when it lies at or below it ("" for the root
-// itself), otherwise nullopt.  Both must be normal.
+// True when `path` lies at or below `root`; `rel` then gets the rest ("" for
+// the root itself).  Both must be normal.
 bool below(const std::string& root, const std::string& path, std::string* rel) {
   if (root == "/") {
     if (path.empty() || path[0] != '/') return false;
@@ -119,7 +119,6 @@ void build(std::string_view mapping, const std::string& start_dir) {
     if (below(cur.root, start, &rel) ||
         below(canonical_or_self(cur.root), canonical_or_self(start), &rel)) {
       cur.cwd = join_host(cur.root, rel);
-      if (rel.empty()) cur.cwd = cur.root;
     }
   }
   g_table = t;

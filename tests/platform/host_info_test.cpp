@@ -31,9 +31,18 @@ TEST(HostInfo, StationNumberFromTheEnvironment) {
 
 TEST(HostInfo, FreeMemoryIsPositive) { EXPECT_GT(free_memory_kb(), 0); }
 
-TEST(HostInfo, LoginNameFallsBackToTheEnvironment) {
+TEST(HostInfo, LoginNameIsKnownWithOrWithoutAPasswordEntry) {
+  // Containers often run under a user id without a password entry; the
+  // environment then names the user.
+  const char* old = std::getenv("LOGNAME");
+  std::string saved = old ? old : "";
   ::setenv("LOGNAME", "botanik", 1);
   EXPECT_FALSE(login_name().empty());
+  if (old) {
+    ::setenv("LOGNAME", saved.c_str(), 1);
+  } else {
+    ::unsetenv("LOGNAME");
+  }
 }
 
 TEST(HostInfo, ProgramDirectoryIsADosNameOfTheProgramsDirectory) {
