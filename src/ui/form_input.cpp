@@ -155,7 +155,7 @@ void Form::add(int row, int col, FieldBinding binding, std::string_view templ, V
 }
 
 void Form::add_after(FieldBinding binding, std::string_view templ, Validation valid) {
-  add(cursor_row(), cursor_col() + 1, std::move(binding), templ, std::move(valid));
+  add(cursor_row(), cursor_col() + kWriteAfterGap, std::move(binding), templ, std::move(valid));
 }
 
 // ---- One field -------------------------------------------------------------

@@ -79,8 +79,10 @@ class Form {
   // now (the field keeps that colour while the form runs).
   void add(int row, int col, FieldBinding binding, std::string_view templ = {},
            Validation valid = {});
-  // "Write after": places the field one blank after the text last written
-  // (one column past the cursor that write_at left behind the label).
+  // "Write after": places the field one column past the cursor that
+  // write_at left behind the label, so one blank stands between the label
+  // and the field (kWriteAfterGap).
+  static constexpr int kWriteAfterGap = 1;
   void add_after(FieldBinding binding, std::string_view templ = {}, Validation valid = {});
 
   // Edits the pending fields together, then discards them.  Returns the last
