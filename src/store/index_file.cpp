@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -290,50 +291,70 @@ void IndexFile::write_snapshot(const char* operation) {
 
 uint64_t IndexFile::journal_entry_size() const { return 1 + 4 + key_.length() + 4; }
 
-// The journal entry goes to disk before the ordering changes: when the write
-// fails the caller sees the failure and memory still matches the file.
-void IndexFile::append(char op, uint32_t recno, const char* key, const char* operation) {
+// Journal entries go to disk before the ordering changes, and a change of
+// key writes its removal and addition in one write: when the write fails the
+// caller sees the failure and memory still matches what the file holds up
+// to journal_end_ (bytes of a torn write behind it are overwritten by the
+// next append or cut off by flush).
+void IndexFile::append(std::initializer_list<JournalOp> ops, const char* operation) {
   if (!file_) throw DatabaseRequired(operation);
   const std::size_t j = journal_entry_size();
-  char x[1 + 4 + Ordering::kMaxKeyLength + 4];
-  x[0] = op;
-  put32(x + 1, recno);
-  std::memcpy(x + 5, key, key_.length());
-  Checksum c(salt_);
-  c.update(x, j - 4);
-  put32(x + j - 4, static_cast<uint32_t>(c.value()));
+  char buf[2 * (1 + 4 + Ordering::kMaxKeyLength + 4)];
+  std::size_t n = 0;
+  for (const JournalOp& op : ops) {
+    char* x = buf + n;
+    x[0] = op.op;
+    put32(x + 1, op.recno);
+    std::memcpy(x + 5, op.key, key_.length());
+    Checksum c(salt_);
+    c.update(x, j - 4);
+    put32(x + j - 4, static_cast<uint32_t>(c.value()));
+    n += j;
+  }
   try {
-    file_->write_at(journal_end_, x, j);
+    unsynced_ = true;  // even a failed write may have left bytes for flush to cut
+    file_->write_at(journal_end_, buf, n);
   } catch (const platform::FileError&) {
     rethrow_io_error(operation);
   }
-  journal_end_ += j;
-  ++journal_entries_;
+  journal_end_ += n;
+  journal_entries_ += ops.size();
   unsynced_ = true;
 }
 
+void IndexFile::check_key(std::string_view key) const {
+  if (key.size() != static_cast<std::size_t>(key_.length()))
+    throw std::invalid_argument("index key of the wrong length");
+}
+
 void IndexFile::key_added(uint32_t recno, std::string_view key) {
-  if (key.size() != static_cast<std::size_t>(key_.length()) || recno == 0)
-    throw std::invalid_argument("index key_added: bad key or record number");
+  check_key(key);
+  if (recno == 0) throw std::invalid_argument("record number 0");
   if (!ordering_.find(key.data(), recno).is_end())
     throw IndexCorrupted("APPEND", path_ + ": record already in the index");
-  append('A', recno, key.data(), "APPEND");
+  append({{'A', recno, key.data()}}, "APPEND");
   ordering_.insert(key.data(), recno);
 }
 
 void IndexFile::key_removed(uint32_t recno, std::string_view key) {
-  if (key.size() != static_cast<std::size_t>(key_.length()))
-    throw std::invalid_argument("index key_removed: bad key");
+  check_key(key);
   if (ordering_.find(key.data(), recno).is_end())
     throw IndexCorrupted("REPLACE", path_ + ": record not in the index under its key");
-  append('R', recno, key.data(), "REPLACE");
+  append({{'R', recno, key.data()}}, "REPLACE");
   ordering_.erase(key.data(), recno);
 }
 
 void IndexFile::key_changed(uint32_t recno, std::string_view old_key, std::string_view new_key) {
+  check_key(old_key);
+  check_key(new_key);
   if (old_key == new_key) return;
-  key_removed(recno, old_key);
-  key_added(recno, new_key);
+  if (ordering_.find(old_key.data(), recno).is_end())
+    throw IndexCorrupted("REPLACE", path_ + ": record not in the index under its key");
+  if (!ordering_.find(new_key.data(), recno).is_end())
+    throw IndexCorrupted("REPLACE", path_ + ": record twice in the index");
+  append({{'R', recno, old_key.data()}, {'A', recno, new_key.data()}}, "REPLACE");
+  ordering_.erase(old_key.data(), recno);
+  ordering_.insert(new_key.data(), recno);
 }
 
 void IndexFile::record_added(uint32_t recno, const char* record) {

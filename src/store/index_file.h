@@ -37,6 +37,7 @@
 // throws IndexCorrupted, and the program rebuilds the index.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +90,9 @@ class IndexFile {
   // A record's bytes changed; nothing is written when its key stays the same.
   void record_changed(uint32_t recno, const char* old_record, const char* new_record);
   // The same with keys the caller evaluated already (key().length() bytes).
+  // A change is all or nothing: on a failed write the ordering keeps the
+  // old key.  A key that is not where the ordering expects it throws
+  // IndexCorrupted.
   void key_added(uint32_t recno, std::string_view key);
   void key_changed(uint32_t recno, std::string_view old_key, std::string_view new_key);
   void key_removed(uint32_t recno, std::string_view key);
@@ -112,7 +116,13 @@ class IndexFile {
   void write_snapshot(const char* operation);
   void load(uint64_t snapshot_count, uint64_t snapshot_sum, std::optional<uint32_t> record_count);
   uint64_t journal_entry_size() const;
-  void append(char op, uint32_t recno, const char* key, const char* operation);
+  struct JournalOp {
+    char op;  // 'A' added, 'R' removed
+    uint32_t recno;
+    const char* key;
+  };
+  void append(std::initializer_list<JournalOp> ops, const char* operation);
+  void check_key(std::string_view key) const;
   bool journal_is_large() const;
 
   std::string path_;
