@@ -77,7 +77,7 @@ class Browser {
     draw_frame_rows();
     if (src_.empty()) {
       for (int r = 0; r < data_rows_; ++r) draw_blank(data_top_ + r);
-      set_cursor(data_top_, left_);
+      place_cursor();
       return;
     }
     const RowSource::Bookmark here = src_.position();
@@ -92,7 +92,16 @@ class Browser {
       draw_row(data_top_ + r, src_.row_texts(), r == cur_row_);
     }
     src_.go_to(here);
-    set_cursor(data_top_ + cur_row_, cell_x(cur_col_));
+    place_cursor();
+  }
+
+  // The cursor marks the current cell; callbacks read its row to learn where
+  // the current row stands on the screen.
+  void place_cursor() {
+    if (src_.empty())
+      set_cursor(data_top_, left_);
+    else
+      set_cursor(data_top_ + cur_row_, cell_x(cur_col_));
   }
 
   // Row movements; false when the move hit the top or bottom.
@@ -250,6 +259,8 @@ void browse(RowSource& source, int top, int left, int bottom, int right,
     for (;;) {
       const bool was_empty = source.empty();
       const RowSource::Bookmark before = source.position();
+      // An earlier call may have drawn elsewhere and left the cursor there.
+      b.place_cursor();
       const int action = callback(mode, b.column());
       if (action == kBrowseEnd) return false;
       if (action == kBrowseRepaint || source.position() != before || !source.valid()) {

@@ -39,7 +39,9 @@ class RowSource {
   virtual void go_bottom() = 0;
   // Moves n visible rows forward (backward when negative), stopping on the
   // first or last row; returns the number of rows actually moved, signed.
-  // From a position that is not valid, skip(-1) lands on the last row.
+  // From a hidden row (one deleted under the browse) the next or previous
+  // visible row is one step away; from past the end, skip(-1) lands on the
+  // last row.
   virtual long skip(long n) = 0;
   virtual Bookmark position() = 0;
   virtual void go_to(Bookmark where) = 0;
@@ -64,7 +66,8 @@ enum BrowseAction : int {
 };
 
 // (mode, current column 1-based) -> BrowseAction.  The callback runs with the
-// source on the current row; it may move it, change rows and draw elsewhere.
+// source on the current row and the screen cursor on the current cell; it may
+// move the row, change rows and draw elsewhere.
 using BrowseCallback = std::function<int(int mode, int column)>;
 
 struct BrowseOptions {

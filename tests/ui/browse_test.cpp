@@ -179,6 +179,21 @@ TEST_F(BrowseTest, IdleOnceAfterTypedAheadKeysBeforeWaiting) {
   EXPECT_EQ(seen, expected);
 }
 
+TEST_F(BrowseTest, CursorIsOnTheCurrentCellAtEveryCall) {
+  // The relevé list takes its screen row from the cursor after drawing its
+  // side panel at the previous call.
+  VectorRowSource src = numbered(12);
+  std::vector<std::pair<int, int>> at;
+  keyboard().stuff({key::kDown, key::kRight, 'x', 'y'});
+  browse(src, kTop, kLeftCol, kBottom, kRightCol, plain([&](int mode, int) {
+           at.emplace_back(cursor_row(), cursor_col());
+           write_at(22, 63, "D:12/C:40/212");
+           if (mode == kBrowseIdle) keyboard().stuff({'y'});
+           return mode == kBrowseKey && keyboard().last_key() == 'y' ? kBrowseEnd : kBrowseContinue;
+         }));
+  EXPECT_EQ(at, (std::vector<std::pair<int, int>>{{7, 5}, {7, 5}}));
+}
+
 TEST_F(BrowseTest, IdleBeforeEachTypedKey) {
   VectorRowSource src = numbered(3);
   int idles = 0;
