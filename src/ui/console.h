@@ -12,6 +12,7 @@
 // own: whole numbers in 10 columns, other numbers in 13 columns with two
 // decimals (10 for the integer part, the point, 2 decimals).  A number that
 // does not fit its width fills it with asterisks.
+#include <concepts>
 #include <string>
 #include <string_view>
 
@@ -31,13 +32,21 @@ void con_newline();
 // Write a value at the cursor without a line break.
 void con_write(std::string_view text);
 void con_write(long long value);
-inline void con_write(int value) { con_write(static_cast<long long>(value)); }
 void con_write(double value);
 // Write a value followed by one blank.
 void con_write_blank(std::string_view text);
 void con_write_blank(long long value);
-inline void con_write_blank(int value) { con_write_blank(static_cast<long long>(value)); }
 void con_write_blank(double value);
+
+// Every other integer type writes as a whole number (characters are text:
+// pass them as a string).
+template <class T>
+concept ConsoleInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+                         !std::same_as<T, long long>;
+template <ConsoleInteger T>
+void con_write(T value) { con_write(static_cast<long long>(value)); }
+template <ConsoleInteger T>
+void con_write_blank(T value) { con_write_blank(static_cast<long long>(value)); }
 // New line, "Press any key to continue..." and one key awaited (returned; it
 // is also the last key).  The prompt is not copied into the text-output file.
 int con_wait();

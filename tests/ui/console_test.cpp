@@ -74,7 +74,7 @@ TEST_F(ConsoleTest, LinesAreMirroredByteForByte) {
   con_write("Titel ");
   con_write(cp437::lit("Größe"));
   con_newline();
-  con_write_blank(42);
+  con_write_blank(size_t{42});
   con_write(2.5);
   con_newline();
   set_text_mirror(false);
