@@ -57,6 +57,8 @@ class Browser {
     data_top_ = row;
     data_rows_ = std::max(1, last - row + 1);
     sep_ = opt.column_separator;
+    cur_col_ = std::max(0, opt.start_column - 1);  // clamped when the columns are fitted
+    cur_row_ = std::clamp(opt.start_row, 0, data_rows_ - 1);
   }
 
   int columns() const { return static_cast<int>(exprs_.size()); }

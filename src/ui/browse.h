@@ -80,11 +80,15 @@ struct BrowseOptions {
   std::string heading_separator;  // drawn under the headings when not empty
   std::string column_separator = " ";
   std::string footing_separator;  // drawn on the window's last row when not empty
+  // Where the highlight starts: the column (1-based) and the window row
+  // (0-based) of the current row, as far as there are rows above it.
+  int start_column = 1;
+  int start_row = 0;
 };
 
-// Runs the browse in the rectangle top/left - bottom/right.  Starts with the
-// source's current row on the first data row (the last row when the position
-// is past the end).  Without a callback Enter and Esc end it.  Hot keys bound
+// Runs the browse in the rectangle top/left - bottom/right.  Starts on the
+// source's current row (the last row when the position is past the end),
+// shown on the first data row unless options.start_row says otherwise.  Without a callback Enter and Esc end it.  Hot keys bound
 // while it waits run instead of being processed.
 void browse(RowSource& source, int top, int left, int bottom, int right,
             const BrowseOptions& options = {});

@@ -153,6 +153,29 @@ TEST_F(BrowseTest, RowMovementsAndEndHits) {
   }
 }
 
+TEST_F(BrowseTest, StartsOnTheGivenColumnAndWindowRow) {
+  struct Case {
+    size_t start;
+    int start_row;
+    int expected_row;  // screen row of the current row
+  };
+  // The third row when two rows precede the current one; fewer above move it up.
+  for (const Case& c : {Case{5, 2, 8}, Case{1, 2, 7}, Case{0, 2, 6}, Case{5, 99, 10}}) {
+    SCOPED_TRACE(c.start);
+    VectorRowSource src = numbered(12);
+    src.set_index(c.start);
+    Recorder rec{src};
+    BrowseOptions o = plain(std::ref(rec));
+    o.start_row = c.start_row;
+    o.start_column = 2;
+    keyboard().stuff({key::kEsc});
+    browse(src, kTop, kLeftCol, kBottom, kRightCol, o);
+    EXPECT_EQ(rec.seen, (std::vector<Seen>{{kBrowseKey, c.start, c.expected_row}}));
+    EXPECT_EQ(cursor_col(), 5);  // the TITEL column
+    EXPECT_EQ(ScriptDriver::attr(c.expected_row, 5), kEnh);
+  }
+}
+
 TEST_F(BrowseTest, DeletedRowsAreSkipped) {
   VectorRowSource src = numbered(6);
   src.rows()[0].deleted = src.rows()[2].deleted = src.rows()[5].deleted = true;
