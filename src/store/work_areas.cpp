@@ -25,6 +25,7 @@ uint32_t Area::record_count() const { return table_ ? table_->record_count() : 0
 
 void Area::open_table(std::unique_ptr<DbfTable> table) {
   table_ = std::move(table);
+  pos_ok_ = false;
   indexes_.clear();
   order_ = 0;
   found_ = false;
@@ -41,9 +42,13 @@ const KeyExpr* Area::control_key() const {
   return &indexes_[static_cast<std::size_t>(order_ - 1)]->key();
 }
 
-bool Area::hidden(uint32_t recno) const {
-  if (!owner_.deleted_hidden()) return false;
-  return table_->record(recno)[0] == '*';
+bool Area::load_visible(uint32_t recno) {
+  const char* rec = table_->record(recno);
+  if (rec[0] == '*' && owner_.deleted_hidden()) return false;
+  record_.assign(rec, static_cast<std::size_t>(table_->record_length()));
+  recno_ = recno;
+  eof_ = false;
+  return true;
 }
 
 void Area::load(uint32_t recno) {
@@ -51,60 +56,60 @@ void Area::load(uint32_t recno) {
   record_.assign(rec, static_cast<std::size_t>(table_->record_length()));
   recno_ = recno;
   eof_ = false;
+  pos_ok_ = false;
 }
 
 void Area::set_eof() {
   recno_ = table_->record_count() + 1;
   eof_ = true;
+  pos_ok_ = false;
   record_ = table_->blank_record();
 }
 
-void Area::settle_forward_recno(uint32_t r) {
+bool Area::settle(Ordering::Position p, bool forward) {
+  const Ordering* ord = ordering();
+  for (; !p.is_end(); p = forward ? ord->next(p) : ord->prev(p)) {
+    if (load_visible(ord->recno(p))) {
+      pos_ = p;
+      pos_ok_ = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Area::settle_recno(uint32_t r, bool forward) {
+  pos_ok_ = false;
   const uint32_t count = table_->record_count();
-  while (r <= count && hidden(r)) ++r;
-  if (r > count) return set_eof();
-  load(r);
+  if (forward) {
+    for (; r >= 1 && r <= count; ++r)
+      if (load_visible(r)) return true;
+  } else {
+    for (; r >= 1 && r <= count; --r)
+      if (load_visible(r)) return true;
+  }
+  return false;
 }
 
 void Area::go_top() {
-  DbfTable& t = table("GO TOP");
-  (void)t;
+  table("GO TOP");
   bof_ = false;
-  if (const Ordering* ord = ordering()) {
-    Ordering::Position p = ord->first();
-    while (!p.is_end() && hidden(ord->recno(p))) p = ord->next(p);
-    if (p.is_end()) {
-      set_eof();
-    } else {
-      load(ord->recno(p));
-    }
-  } else {
-    settle_forward_recno(1);
+  const Ordering* ord = ordering();
+  bool any = ord ? settle(ord->first(), true) : settle_recno(1, true);
+  if (!any) {
+    set_eof();
+    bof_ = true;  // nothing visible: both ends at once
   }
-  if (eof_) bof_ = true;  // nothing visible: both ends at once
 }
 
 void Area::go_bottom() {
   DbfTable& t = table("GO BOTTOM");
   bof_ = false;
-  if (const Ordering* ord = ordering()) {
-    Ordering::Position p = ord->last();
-    while (!p.is_end() && hidden(ord->recno(p))) p = ord->prev(p);
-    if (p.is_end()) {
-      set_eof();
-      bof_ = true;
-    } else {
-      load(ord->recno(p));
-    }
-    return;
-  }
-  uint32_t r = t.record_count();
-  while (r >= 1 && hidden(r)) --r;
-  if (r == 0) {
+  const Ordering* ord = ordering();
+  bool any = ord ? settle(ord->last(), false) : settle_recno(t.record_count(), false);
+  if (!any) {
     set_eof();
     bof_ = true;
-  } else {
-    load(r);
   }
 }
 
@@ -122,12 +127,15 @@ std::string Area::current_key() const {
 }
 
 bool Area::step(bool forward) {
-  const uint32_t count = table_->record_count();
   if (const Ordering* ord = ordering()) {
     Ordering::Position p;
     if (eof_) {
       if (forward) return false;
       p = ord->last();
+    } else if (pos_ok_) {
+      // The place found by the last movement; valid as long as this area
+      // changed none of its indexes since.
+      p = forward ? ord->next(pos_) : ord->prev(pos_);
     } else {
       std::string k = current_key();
       p = ord->find(k.data(), recno_);
@@ -140,39 +148,22 @@ bool Area::step(bool forward) {
         p = forward ? ord->next(p) : ord->prev(p);
       }
     }
-    while (!p.is_end() && hidden(ord->recno(p))) p = forward ? ord->next(p) : ord->prev(p);
-    if (p.is_end()) return false;
-    load(ord->recno(p));
-    return true;
+    return settle(p, forward);
   }
-  uint32_t r;
-  if (eof_) {
-    if (forward) return false;
-    r = count;
-  } else {
-    if (forward) {
-      r = recno_ + 1;
-    } else {
-      if (recno_ <= 1) return false;
-      r = recno_ - 1;
-    }
-  }
-  if (forward) {
-    while (r <= count && hidden(r)) ++r;
-    if (r > count) return false;
-  } else {
-    while (r >= 1 && hidden(r)) --r;
-    if (r < 1) return false;
-  }
-  load(r);
-  return true;
+  if (eof_) return forward ? false : settle_recno(table_->record_count(), false);
+  if (!forward && recno_ <= 1) return false;
+  return settle_recno(forward ? recno_ + 1 : recno_ - 1, forward);
 }
 
 void Area::skip(long n) {
   table("SKIP");
   bof_ = false;
   if (n == 0) {
-    if (!eof_) load(recno_);
+    if (!eof_) {
+      bool ok = pos_ok_;
+      load(recno_);
+      pos_ok_ = ok;
+    }
     return;
   }
   const bool forward = n > 0;
@@ -196,14 +187,9 @@ bool Area::seek(std::string_view key) {
   bof_ = false;
   if (key.size() > static_cast<std::size_t>(ord->key_length()))
     key = key.substr(0, static_cast<std::size_t>(ord->key_length()));
-  Ordering::Position p = ord->lower_bound(key);
-  while (!p.is_end() && hidden(ord->recno(p))) p = ord->next(p);
-  found_ = !p.is_end() && ord->matches(p, key);
-  if (p.is_end() || (!found_ && !owner_.soft_seek())) {
-    set_eof();
-  } else {
-    load(ord->recno(p));
-  }
+  bool any = settle(ord->lower_bound(key), true);
+  found_ = any && ord->matches(pos_, key);
+  if (!any || (!found_ && !owner_.soft_seek())) set_eof();
   return found_;
 }
 
@@ -288,6 +274,7 @@ void Area::write_current(const std::string& new_record, const char* operation) {
   for (auto& ix : indexes_) old_keys.push_back(ix->key().evaluate(record_.data()));
   table_->write_record(recno_, new_record.data());
   record_ = new_record;
+  pos_ok_ = false;
   for (std::size_t i = 0; i < indexes_.size(); ++i)
     indexes_[i]->key_changed(recno_, old_keys[i], indexes_[i]->key().evaluate(record_.data()));
   (void)operation;
@@ -363,6 +350,7 @@ void Area::append(const std::string& rec) {
   record_ = rec;
   recno_ = recno;
   eof_ = bof_ = false;
+  pos_ok_ = false;
 }
 
 void Area::pack() {
@@ -411,6 +399,7 @@ void Area::open_indexes(const std::vector<std::string>& host_paths) {
 }
 
 void Area::close_indexes() {
+  pos_ok_ = false;
   std::vector<std::unique_ptr<IndexFile>> ix = std::move(indexes_);
   indexes_.clear();
   order_ = 0;
@@ -419,6 +408,7 @@ void Area::close_indexes() {
 
 void Area::set_order(int n) {
   table("SET ORDER");
+  pos_ok_ = false;
   if (n < 0 || n > static_cast<int>(indexes_.size())) n = 0;
   order_ = n;
 }
@@ -452,6 +442,7 @@ void Area::commit() {
 
 void Area::close() {
   if (!table_) return;
+  pos_ok_ = false;
   std::unique_ptr<DbfTable> t = std::move(table_);
   std::vector<std::unique_ptr<IndexFile>> ix = std::move(indexes_);
   indexes_.clear();

@@ -20,13 +20,13 @@
 #include "store/dbf_table.h"
 #include "store/errors.h"
 #include "store/field.h"
+#include "store/ordering.h"
 
 namespace orvex::store {
 
 class IndexFile;
 struct RecordSource;
 class KeyExpr;
-class Ordering;
 class WorkAreas;
 
 class Area {
@@ -138,14 +138,16 @@ class Area {
  private:
   friend class WorkAreas;
   void open_table(std::unique_ptr<DbfTable> table);
-  bool hidden(uint32_t recno) const;
+  // Pointer on recno when it is visible (false: nothing changed).
+  bool load_visible(uint32_t recno);
   void load(uint32_t recno);  // pointer on recno, record buffer filled
+  // First visible record from p on (backwards when !forward) in the
+  // controlling order / in record order; false when none (pointer kept).
+  bool settle(Ordering::Position p, bool forward);
+  bool settle_recno(uint32_t r, bool forward);
   void set_eof();
   const Ordering* ordering() const;
   const KeyExpr* control_key() const;
-  // Positions on the first visible record at or after the record-order /
-  // ordering position; EOF when none.
-  void settle_forward_recno(uint32_t r);
   bool step(bool forward);  // one visible step; false when none
   void require_write(const char* operation) const;
   void write_current(const std::string& new_record, const char* operation);
@@ -161,6 +163,11 @@ class Area {
   bool bof_ = true;
   bool found_ = false;
   std::string record_;
+  // Where the current record sits in the controlling ordering, kept from
+  // the last movement so a skip needs no search; dropped by every change
+  // of this area's indexes.
+  Ordering::Position pos_{};
+  bool pos_ok_ = false;
 };
 
 class WorkAreas {
