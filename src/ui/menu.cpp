@@ -1,6 +1,7 @@
 #include "ui/menu.h"
 
 #include "platform/cp437.h"
+#include "ui/hot_keys.h"
 #include "ui/keyboard.h"
 #include "ui/keys.h"
 #include "ui/screen_services.h"
@@ -39,6 +40,9 @@ int menu_to(const std::vector<MenuItem>& items, int start) {
     // The cursor rests on the highlighted item, where a terminal user looks.
     set_cursor(items[cur - 1].row, items[cur - 1].col);
     const int k = keyboard().wait();
+    // F1 shows the program's help wherever the user waits; other hot keys
+    // belong to forms and browses only.
+    if (k == key::kF1 && hot_keys().dispatch(k)) continue;
     switch (k) {
       case key::kUp:
       case key::kLeft:

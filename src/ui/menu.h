@@ -26,7 +26,8 @@ bool menu_wrap();
 // Keys: Up/Left previous, Down/Right next, Home first, End last, Enter
 // chooses, Esc gives 0; a printable key other than the blank chooses the
 // first item whose text begins with it, regardless of case, so items that
-// begin with a blank can only be reached with the cursor keys.
+// begin with a blank can only be reached with the cursor keys.  F1 runs the
+// program's help procedure (ui/hot_keys.h).
 int menu_to(const std::vector<MenuItem>& items, int start = 1);
 
 // The same, built up item by item as screens place their prompts.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "ui/hot_keys.h"
 #include "ui/keyboard.h"
 #include "ui/keys.h"
 #include "ui/screen_services.h"
@@ -118,6 +119,9 @@ int pick_list(int top, int left, int bottom, int right, const std::vector<std::s
     }
 
     const int k = kb.wait();
+    // F1 shows the program's help wherever the user waits; other hot keys
+    // belong to forms and browses only.
+    if (k == key::kF1 && hot_keys().dispatch(k)) continue;
     int hit = -1;  // callback mode to report, if any
     switch (k) {
       case key::kUp:

@@ -37,6 +37,7 @@ using PickCallback = std::function<int(int mode, int item, int row)>;
 // moves to the next item beginning with it.  With a callback every other key
 // goes to the callback (mode 3), and so do attempts to move past either end
 // (modes 1 and 2); before each wait for a key it is called once with mode 0.
+// F1 runs the program's help procedure (ui/hot_keys.h).
 int pick_list(int top, int left, int bottom, int right, const std::vector<std::string>& items,
               const PickCallback& callback = nullptr, int start = 1);
 

@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "support/script_driver.h"
+#include "ui/hot_keys.h"
 #include "ui/keyboard.h"
 #include "ui/keys.h"
 #include "ui/screen_services.h"
@@ -90,6 +91,18 @@ TEST_F(MenuTest, CurrentItemIsEnhancedOthersStandard) {
   keyboard().stuff({key::kEnter});
   EXPECT_EQ(bar.run(choice), 3);
   EXPECT_EQ(choice, 3);
+}
+
+TEST_F(MenuTest, F1ShowsHelpOtherHotKeysDoNot) {
+  int helps = 0, others = 0;
+  hot_keys().set_help([&] { ++helps; });
+  hot_keys().bind('x', [&] { ++others; });
+  keyboard().stuff({key::kF1, 'x', key::kDown, key::kEnter});
+  EXPECT_EQ(menu_to(export_menu(), 1), 2);
+  EXPECT_EQ(helps, 1);
+  EXPECT_EQ(others, 0);
+  hot_keys().clear();
+  hot_keys().set_help(nullptr);
 }
 
 TEST_F(MenuTest, EmptyMenuReturnsZeroWithoutTakingAKey) {

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "support/script_driver.h"
+#include "ui/hot_keys.h"
 #include "ui/keyboard.h"
 #include "ui/keys.h"
 #include "ui/screen_services.h"
@@ -121,6 +122,22 @@ TEST_F(PickListTest, CallbackAnswersEndAndNextMatch) {
   keyboard().stuff({key::kLeft, key::kRight, key::kDown, key::kEsc});
   EXPECT_EQ(pick_list(6, 3, 8, 20, kFruit, callback), 0);
   EXPECT_EQ(keyboard().last_key(), key::kEsc);
+}
+
+TEST_F(PickListTest, F1ShowsHelpInsteadOfReachingTheCallback) {
+  int helps = 0;
+  hot_keys().set_help([&] { ++helps; });
+  std::vector<int> keys_seen;
+  auto callback = [&](int mode, int, int) {
+    if (mode != kPickOtherKey) return int(kPickContinue);
+    keys_seen.push_back(keyboard().last_key());
+    return int(kPickEnd);
+  };
+  keyboard().stuff({key::kF1, key::kEsc});
+  EXPECT_EQ(pick_list(6, 3, 8, 20, kFruit, callback), 0);
+  EXPECT_EQ(helps, 1);
+  EXPECT_EQ(keys_seen, std::vector<int>{key::kEsc});
+  hot_keys().set_help(nullptr);
 }
 
 TEST_F(PickListTest, IdleCallBeforeEveryWaitWhenKeysArriveOneByOne) {
