@@ -1,0 +1,460 @@
+#include "fileset/fileset.h"
+
+#include <string_view>
+
+#include "fileset/chooser.h"
+#include "fileset/tables.h"
+#include "frame/error_screens.h"
+#include "frame/frame.h"
+#include "frame/settings.h"
+#include "platform/cp437.h"
+#include "platform/dos_path.h"
+#include "platform/dos_services.h"
+#include "platform/file_ops.h"
+#include "store/errors.h"
+#include "store/work_areas.h"
+#include "ui/console.h"
+#include "ui/dialogs.h"
+#include "ui/form_input.h"
+#include "ui/keyboard.h"
+#include "ui/keys.h"
+#include "ui/screen_services.h"
+
+namespace orvex::fileset {
+
+namespace {
+
+using cp437::lit;
+using frame::db;
+using frame::settings;
+
+constexpr int kGaugeCells = 33;
+// DOS error code of a file that another program holds open.
+constexpr int kDosSharingViolation = 32;
+
+std::string trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string after_last_backslash(const std::string& path) {
+  const size_t p = path.find_last_of("\\:");
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+// Index builds run with drive C: current and the previous drive made current
+// again afterwards, also when the build fails.
+class DriveCScope {
+ public:
+  DriveCScope() : previous_(platform::DRIVENAME()) { platform::CHDRIVE("C"); }
+  ~DriveCScope() { platform::CHDRIVE(previous_); }
+  DriveCScope(const DriveCScope&) = delete;
+  DriveCScope& operator=(const DriveCScope&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+void build_index(const char* key, const std::string& dos_name) {
+  DriveCScope drive;
+  db().create_index(key, dos_name);
+}
+
+bool has_field(const store::Area& area, std::string_view name, char type) {
+  for (const auto& f : area.layout().fields) {
+    if (f.name == name) return f.type == type;
+  }
+  return false;
+}
+
+// The options table held by another program (the chooser lists it as in
+// use, but the name can still be chosen): the species-list box's shape, and
+// the opening gives up like it does for a missing list.
+void options_in_use_box(const std::string& path) {
+  const frame::Settings& s = settings();
+  ui::set_color(s.FWARN1);
+  ui::FLAECHE(10, 10, 18, 70);
+  ui::set_color(s.FWARN2);
+  ui::write_at(12, 12, "Datei \"" + trim(path) + "\"");
+  ui::set_color(s.FWARN1);
+  ui::write_at(13, 12, lit("wird von einem anderen Programm benutzt"));
+  ui::OK(14, 30);
+  ui::set_color(s.FARB_N);
+}
+
+// Step 4 of the opening: the species list named by the options table, then
+// the same name in the program directory, then the file name at the network
+// location with shared opening.  The path that worked goes into the settings
+// record.  1 on success, otherwise the last dbuse result.
+int open_species_list(const std::string& stored) {
+  frame::Settings& s = settings();
+  store::WorkAreas& w = db();
+  w.select(kAreaSpecies);
+  std::string path = trim(stored);
+  int r = path.empty() ? -1 : w.dbuse(path);
+  if (r != 1 && !path.empty()) {
+    const std::string in_program_dir = frame::program_dir() + path;
+    r = w.dbuse(in_program_dir);
+    if (r == 1) path = in_program_dir;
+  }
+  if (r != 1) {
+    path = frame::net_dir() + after_last_backslash(trim(stored));
+    const bool was_shared = w.shared_open();
+    w.set_shared_open(true);
+    try {
+      r = w.dbuse(path);
+    } catch (...) {
+      w.set_shared_open(was_shared);
+      throw;
+    }
+    w.set_shared_open(was_shared);
+  }
+  s.EXTARTLIST = path;
+  return r;
+}
+
+// The in-use mark sits in the first character of record 1's name.
+bool mark_left_set(store::Area& list) {
+  if (list.record_count() < 1) return false;
+  list.go_to(1);
+  const std::string name = list.get(fld::ARTNAME);
+  return !name.empty() && name[0] != ' ';
+}
+
+void set_in_use_mark(store::Area& list) {
+  if (list.record_count() < 1) return;
+  list.go_to(1);
+  if (!list.lock_file()) return;  // another run holds it: no mark, go on
+  std::string name = list.get(fld::ARTNAME);
+  if (!name.empty() && name[0] != kInUseMark) {
+    name[0] = kInUseMark;
+    list.replace(fld::ARTNAME, name);
+  }
+  list.unlock();
+}
+
+[[noreturn]] void format_failure() {
+  const frame::Settings& s = settings();
+  ui::set_color(s.FWARN1);
+  ui::FLAECHE(14, 10, 18, 70);
+  ui::write_at(15, 12, "Dateiformat ist mit vorliegender");
+  ui::write_at(16, 12, "Programmversion nicht kompatibel!");
+  ui::set_color(s.FWARN2);
+  ui::write_at(17, 12, "Bitte wenden Sie sich an die ORVEX-Programmbetreuung.");
+  ui::set_color(s.FWARN1);
+  ui::OK(15, 55);
+  ui::set_color(s.FARB_N);
+  frame::O5QUIT(2);
+}
+
+void header_format_warning() {
+  const frame::Settings& s = settings();
+  ui::set_color(s.FWARN1);
+  ui::FLAECHE(14, 10, 18, 70);
+  ui::write_at(15, 12, "Kopfdatenformat dieser Datei ist mit");
+  ui::write_at(16, 12, "vorliegender Programmversion");
+  ui::write_at(17, 12, "nicht kompatibel!");
+  ui::OK(15, 55);
+  ui::set_color(s.FARB_N);
+  ui::clear_region(14, 10, 19, 72);
+}
+
+// Opens a table of the set in its area.  Another program holding one of the
+// set's own tables is not something the opening can work around; the engine
+// reports it like a missing table would be.
+void open_in_area(int area, const std::string& dos_name) {
+  db().select(area);
+  if (!db().use(dos_name)) {
+    throw store::OpenError("USE", dos_name, kDosSharingViolation);
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ dialogue
+
+bool DATEIOEFFN() {
+  frame::RoutineScope routine("DATEIOEFFN", __LINE__);
+  const std::string chosen = DATMAN();
+  if (chosen.empty()) return false;
+
+  std::string path;
+  if (chosen != kNewFileSet && platform::file_exists(chosen)) {
+    path = DATEILADEN(chosen);
+  } else {
+    const std::string base = NEUDAT();
+    if (!base.empty()) path = DATEILADEN(base + "." + kExtOptions);
+  }
+  if (path.empty()) return false;
+  frame::Settings& s = settings();
+  s.AUFNLIDB = path;
+  const size_t slash = path.rfind('\\');
+  s.AUFNLI = slash == std::string::npos ? path : path.substr(slash + 1);
+  return true;
+}
+
+bool NEUDATVALI(int row, int /*col*/, const std::string& name) {
+  static const std::string kMessage = lit(" Ungültiger Dateiname! ");
+  const std::string t = trim(name);
+  // An empty name passes: leaving the form with it means "no new set".
+  const bool ok = t.empty() || (platform::valid_dos_file_name(t) && t.find('.') == std::string::npos);
+  if (ok) {
+    ui::clear_region(row, 27, row, 27 + static_cast<int>(kMessage.size()) - 1);
+    return true;
+  }
+  const std::string previous = ui::set_color(settings().FWARN1);
+  ui::write_at(row, 27, kMessage);
+  ui::set_color(previous);
+  return false;
+}
+
+std::string NEUDAT() {
+  frame::RoutineScope routine("NEUDAT", __LINE__);
+  const frame::Settings& s = settings();
+  ui::set_color(s.FARB_N);
+  ui::clear_screen();
+  ui::BUTTON3(2, 2, 16, 77, 0);
+  ui::RETESC24();
+  ui::set_color(s.FARB_N);
+
+  ui::write_at(4, 5, "Pfad     :  " + platform::DRIVENAME() + ":" + platform::DIRNAME());
+  std::string name(8, ' ');
+  std::string title(50, ' ');
+  ui::write_at(5, 5, "Dateiname: ");
+  ui::write_at(6, 5, "(Der Dateiname besteht aus max. 8 Zeichen, wobei nur");
+  ui::write_at(7, 5, lit(" Buchstaben A-Z und Ziffern 0-9 verwendet werden dürfen,"));
+  ui::write_at(8, 5, " KEINE Leerzeichen, Punkt, Komma, Umlaute oder sonstige Sonderzeichen)");
+  ui::write_at(11, 5, "Dateititel ");
+  ui::write_at(12, 5, "(Hier kann eine beliebige Bezeichnung oder Kurzbeschreibung");
+  ui::write_at(13, 5, "(der Datei eingetragen werden)");
+
+  ui::Form form;
+  form.add(5, 16, name, "!!!!!!!!", [&name] { return NEUDATVALI(5, 16, name); });
+  form.add(11, 16, title);
+  form.read();
+  const std::string base = trim(name);
+  if (ui::keyboard().last_key() == ui::key::kEsc || base.empty()) return {};
+
+  routine.at(__LINE__);
+  for (const char letter : std::string_view(kTableLetters)) {
+    const std::string target = base + ".O5" + letter;
+    if (platform::file_exists(target)) {
+      // An existing table is never replaced: it may be the only copy of
+      // somebody's data.
+      const std::string previous = ui::set_color(s.FWARN1);
+      ui::con_newline();
+      ui::con_write(" " + target + " existiert bereits!! ");
+      ui::con_wait();
+      ui::set_color(previous);
+    } else {
+      platform::copy_file(frame::program_dir() + "o5" + letter + ".O5Y", target);
+    }
+  }
+
+  open_in_area(kAreaOptions, base + "." + kExtOptions);
+  store::Area& options = db().area(kAreaOptions);
+  options.go_top();
+  if (options.eof()) options.append_blank();
+  options.replace(fld::DATEITITEL, title);
+  options.commit();
+  return base;
+}
+
+// ------------------------------------------------------------ opening
+
+bool fileset_open() {
+  store::WorkAreas& w = db();
+  return w.area(kAreaInternal).used() && w.area(kAreaReleve).used() && w.area(kAreaData).used();
+}
+
+std::string DATEILADEN(const std::string& path) {
+  frame::RoutineScope routine("DATEILADEN", __LINE__);
+  frame::Settings& s = settings();
+  store::WorkAreas& w = db();
+
+  ui::set_color(s.FARB_N);
+  ui::clear_screen();
+  ui::BUTTON3(0, 1, 3, 78, 1);
+  ui::set_color(s.FTITEL);
+  ui::write_at(1, 3, "Dateiname : ");
+  ui::write_at(2, 3, "Dateititel: ");
+  ui::write_at(1, 15, path);
+  ui::set_color(s.FARB_N);
+  ui::write_at(9, 20, lit("Datei öffnen, bitte um etwas Geduld..."));
+  ui::BUTTON3(10, 18, 12, 55, 0);
+
+  // 1. Release the set that is open: the mark first, while the list is
+  // still open, then everything else.
+  if (w.area(kAreaSpecies).used() || fileset_open()) {
+    frame::CLOSEO5X();
+    ui::text_file_close();
+    w.close_all();
+  }
+
+  // 2.
+  std::string gauge;
+  ui::INITGAUGE(kGaugeCells);
+
+  // 3. Options.  Writing ZUSATZ1 back unchanged gives the table a fresh file
+  // date: the chooser lists the most recently opened sets first.
+  routine.at(__LINE__);
+  w.select(kAreaOptions);
+  if (!w.use(path)) {
+    options_in_use_box(path);
+    return {};
+  }
+  store::Area& options = w.area(kAreaOptions);
+  options.go_top();
+  options.replace(fld::ZUSATZ1, options.get(fld::ZUSATZ1));
+  options.commit();
+  const std::string stored_list = options.get(fld::EXTARTLIST);
+  s.EXTARTLIST = trim(stored_list);
+  ui::set_color(s.FTITEL);
+  ui::write_at(2, 15, trim(options.get(fld::DATEITITEL)));
+  ui::set_color(s.FARB_N);
+  ui::NEXTGAUGE(gauge);
+
+  // 4. Shared species list.
+  routine.at(__LINE__);
+  const int r = open_species_list(stored_list);
+  if (r != 1) {
+    const frame::Settings& c = settings();
+    ui::set_color(c.FWARN1);
+    ui::FLAECHE(10, 10, 18, 70);
+    ui::set_color(c.FWARN2);
+    ui::write_at(12, 12, "Artenliste \"" + trim(stored_list) + "\"");
+    if (r == -1) ui::write_at(13, 12, lit("existiert nicht oder Zugriff ist nicht möglich"));
+    ui::set_color(c.FWARN1);
+    ui::OK(14, 30);
+    ui::set_color(c.FARB_N);
+    return {};
+  }
+
+  // 5. Its indexes: a mark left set means the last run did not close the
+  // list, so the index files may miss its last changes.
+  ui::NEXTGAUGE(gauge);
+  routine.at(__LINE__);
+  store::Area& list = w.area(kAreaSpecies);
+  const std::string ix1 = name_index_path(s.EXTARTLIST);
+  const std::string ix2 = code_index_path(s.EXTARTLIST);
+  if (!platform::file_exists(ix1) || !platform::file_exists(ix2) || mark_left_set(list)) {
+    ui::write_at(13, 20, lit("Index für Artenliste"));
+    ui::write_at(14, 20, "mit " + std::to_string(list.record_count()) + " Arten wird erstellt");
+    w.select(kAreaSpecies);
+    build_index(kKeySpeciesByName, ix1);
+    ui::NEXTGAUGE(gauge);
+    build_index(kKeySpeciesByCode, ix2);
+    ui::clear_region(13, 20, 14, 79);
+  }
+
+  // 6. Both orders attached, then the mark.
+  w.select(kAreaSpecies);
+  list.close_indexes();
+  w.open_indexes({ix1, ix2});
+  list.set_order(1);
+  list.go_top();
+  set_in_use_mark(list);
+  ui::NEXTGAUGE(gauge);
+
+  // 7. Relevé data and its ordering.
+  routine.at(__LINE__);
+  const std::string base = base_path(path);
+  open_in_area(kAreaData, base + kExtData);
+  ui::write_at(13, 20, lit("Index für Aufnahmenliste wird erstellt..."));
+  build_index(kKeyReleveData, frame::O5TEMPF());
+  ui::clear_region(13, 20, 13, 79);
+  ui::NEXTGAUGE(gauge);
+
+  // 8. Relevé table: its numeric TEMPORD tells this format from older ones.
+  routine.at(__LINE__);
+  open_in_area(kAreaReleve, base + kExtReleve);
+  if (!has_field(w.area(kAreaReleve), fld::TEMPORD, 'N')) format_failure();
+
+  // 9. Header definitions.
+  ui::NEXTGAUGE(gauge);
+  routine.at(__LINE__);
+  open_in_area(kAreaHeaderDef, base + kExtHeaderDef);
+  if (!has_field(w.area(kAreaHeaderDef), fld::KEDEINGABE, 'C')) header_format_warning();
+
+  // 10. Internal species list.
+  ui::NEXTGAUGE(gauge);
+  routine.at(__LINE__);
+  open_in_area(kAreaInternal, base + kExtInternal);
+  ui::write_at(13, 20, "Interne Artenliste wird aktualisiert...");
+  build_index(kKeyInternal, frame::O5TEMPF());
+  ui::NEXTGAUGE(gauge);
+
+  // 11.
+  routine.at(__LINE__);
+  MAKEO5A(false);
+  ui::NEXTGAUGE(gauge);
+
+  // 12.
+  LADENO5W();
+  ui::NEXTGAUGE(gauge);
+  return path;
+}
+
+// ------------------------------------------------------------ internal list
+
+void MAKEO5A(bool quiet) {
+  frame::RoutineScope routine("MAKEO5A", __LINE__);
+  store::WorkAreas& w = db();
+  store::Area& internal = w.area(kAreaInternal);
+  store::Area& data = w.area(kAreaData);
+  const int stet = internal.field_index(fld::STET);
+  const int artname = internal.field_index(fld::ARTNAME);
+
+  // 1.
+  w.select(kAreaInternal);
+  for (internal.go_top(); !internal.eof(); internal.skip()) internal.replace(stet, 0.0);
+
+  // 2. Record-number order: the counting does not depend on the ordering.
+  w.select(kAreaData);
+  const int saved_order = data.order();
+  data.set_order(0);
+  const int code_field = data.field_index(fld::AUFNCODE);
+  const int name_field = data.field_index(fld::ARTNAME);
+  std::string shown;
+  for (data.go_top(); !data.eof(); data.skip()) {
+    const std::string code = data.get(code_field);
+    if (code == kFreeLineCode) continue;
+    if (!quiet && code != shown) {
+      ui::write_at(13, 60, code);
+      shown = code;
+    }
+    const std::string name = data.get(name_field);
+    // The full-width key: a shorter search text would also find longer names
+    // that merely begin with this one.
+    if (internal.seek(cp437::upper(name)) ) {
+      internal.replace(stet, internal.get_number(stet) + 1);
+    } else {
+      internal.append_blank();
+      internal.replace(artname, name);
+      internal.replace(stet, 1.0);
+    }
+  }
+
+  // 3.
+  w.select(kAreaInternal);
+  for (internal.go_top(); !internal.eof(); internal.skip()) {
+    if (internal.get_number(stet) < 1) internal.delete_record();
+  }
+
+  // 4.
+  w.select(kAreaData);
+  data.set_order(saved_order > 0 ? saved_order : 1);
+}
+
+// ------------------------------------------------------------ work table
+
+void LADENO5W() {
+  frame::RoutineScope routine("LADENO5W", __LINE__);
+  db().select(kAreaWork);
+  frame::O5DCREATE(frame::O5TEMPF(), kWorkTableDefinition);
+  build_index(kKeyWork, frame::O5TEMPF());
+}
+
+}  // namespace orvex::fileset

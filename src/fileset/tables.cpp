@@ -1,0 +1,81 @@
+#include "fileset/tables.h"
+
+#include <cstdio>
+
+#include "platform/cp437.h"
+
+namespace orvex::fileset {
+
+namespace {
+
+std::string trim_right(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return std::string(s.substr(0, n));
+}
+
+std::string pad(std::string_view s, size_t width) {
+  std::string out(s.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+}  // namespace
+
+std::string base_path(std::string_view path) {
+  // Only a "." in the last step counts: "D:\V1.0\PROJ" has no extension.
+  const size_t step = path.find_last_of("\\/:");
+  const size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || (step != std::string_view::npos && dot < step)) {
+    return std::string(path) + ".";
+  }
+  return std::string(path.substr(0, dot + 1));
+}
+
+std::string name_index_path(std::string_view list_path) {
+  return base_path(list_path) + kExtNameIndex;
+}
+
+std::string code_index_path(std::string_view list_path) {
+  return base_path(list_path) + kExtCodeIndex;
+}
+
+std::string AAZEILE(std::string_view layer, std::string_view deck, std::string_view soz,
+                    std::string_view vit, std::string_view name, std::string_view code) {
+  std::string line = pad(layer, 1);
+  line += ' ';
+  line += pad(trim_right(deck) + trim_right(soz) + trim_right(vit), kDeckWidth + kSozWidth + kVitWidth);
+  line += ' ';
+  line += pad(name, kNameWidth);
+  line += code;
+  return pad(line, kDisplayLineWidth);
+}
+
+std::string releve_lines_key(std::string_view code) {
+  return species::releve_code_key(code);
+}
+
+std::string releve_line_key(std::string_view code, int line) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%4d", line);
+  std::string n(number);
+  if (n.size() > 4) n = "****";
+  return releve_lines_key(code) + n;
+}
+
+std::string stored_species_name(std::string_view name) {
+  const size_t brace = name.find('{');
+  return trim_right(name.substr(0, brace));
+}
+
+std::string make_langtitel(std::string_view code, std::string_view title) {
+  return pad(code, species::kReleveCodeWidth) + " " + std::string(title);
+}
+
+std::string langtitel_title(std::string_view langtitel) {
+  constexpr size_t kTitleStart = species::kReleveCodeWidth + 1;
+  if (langtitel.size() <= kTitleStart) return {};
+  return std::string(langtitel.substr(kTitleStart));
+}
+
+}  // namespace orvex::fileset
