@@ -50,13 +50,25 @@ void HILFE();
 
 // List actions of other parts of the program; each leaves the list as it is
 // until it is built.
-void releve_new_placeholder();      // N: new relevé, then its relevé menu
+// N: the new-relevé dialog; true when it created a relevé (the relevé menu
+// then opens on it).
+bool releve_new_placeholder();
 void releve_menu_placeholder();     // E: relevé menu of the current relevé
 void species_view_placeholder();    // R: relevé data by species
-void export_menu_placeholder();     // X: export menu
-void indicator_placeholder();       // Z: indicator values
+// X: the export menu; true when it ran (the list then goes back to its first
+// relevé and the current-relevé work table is made anew).
+bool export_menu_placeholder();
+// Z: the indicator-value module; true when it ran, and the program then ends.
+// The module takes area 1, so it closes the shared species list (CLOSEO5X)
+// before it opens its own table there.
+bool indicator_placeholder();
 void import_menu_placeholder();     // I: import menu
 void options_menu_placeholder();    // O: options menu
 void backup_placeholder();          // backup copy to diskette
+
+// D: the file-set dialogue.  A failed opening after the old set was closed
+// leaves no tables to list, so the dialogue comes again until a set is open;
+// Esc with none open ends the program in order.
+void open_other_fileset();
 
 }  // namespace orvex::releve
