@@ -245,7 +245,9 @@ Form::Exit Form::edit(Field& f, int direction) {
 
   for (;;) {
     show(f, buf);
-    set_cursor(f.row, f.col + pos);
+    // A field reaching past the right edge is edited blind there; the
+    // cursor stays on the screen.
+    set_cursor(f.row, std::min(f.col + pos, VirtualScreen::kCols - 1));
     const int k = keyboard().wait();
     const bool was_full = full;
     full = false;
@@ -414,6 +416,13 @@ Form::Exit Form::edit(Field& f, int direction) {
 // ---- The form --------------------------------------------------------------
 
 int Form::read() {
+  // The fields are discarded however the input ends, also when no key can
+  // come any more or the program is ended from a hot key.
+  struct Discard {
+    std::vector<Field>& fields;
+    ~Discard() { fields.clear(); }
+  } discard{fields_};
+
   // Step 1: every pending field in its colour with its current value.
   for (const Field& f : fields_) show(f, load(f));
 
@@ -447,7 +456,6 @@ int Form::read() {
     }
     current = target;
   }
-  fields_.clear();
   return keyboard().last_key();
 }
 

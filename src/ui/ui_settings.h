@@ -2,7 +2,8 @@
 // Program-wide switches of the form services.  The start-up code sets them
 // once before anything is shown; until then they have the services' own
 // defaults (all off).  The light-bar menu's wrap switch is kept by the menu
-// itself (set_menu_wrap in ui/menu.h).
+// itself (set_menu_wrap in ui/menu.h).  The form services never draw a status
+// line on row 0, so that switch needs no field here.
 namespace orvex::ui {
 
 struct UiSettings {
