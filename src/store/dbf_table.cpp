@@ -154,7 +154,7 @@ void DbfTable::cache_store(uint64_t offset, const char* data, std::size_t n) {
       blk.index = UINT64_MAX;
       continue;
     }
-    std::memcpy(blk.data.get() + (from - bstart), data + (from - offset), to - from);
+    std::memcpy(blk.data + (from - bstart), data + (from - offset), to - from);
     blk.valid = std::max<std::size_t>(blk.valid, to - bstart);
   }
 }
@@ -199,8 +199,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& host_path, Access ac
   }
   t->read_header(operation);
   if (access == Access::kExclusive) {
-    t->blocks_.resize(kBlocks);
-    for (Block& b : t->blocks_) b.data = std::make_unique<char[]>(kBlockSize);
+    t->enable_cache();
   }
   t->record_buf_.resize(t->layout_.record_length);
   return t;
@@ -352,8 +351,7 @@ std::unique_ptr<DbfTable> DbfTable::create(const std::string& host_path,
   l.record_length = offset;
   t->layout_ = l;
   t->write_fresh(operation);
-  t->blocks_.resize(kBlocks);
-  for (Block& b : t->blocks_) b.data = std::make_unique<char[]>(kBlockSize);
+  t->enable_cache();
   t->record_buf_.resize(t->layout_.record_length);
   return t;
 }
@@ -379,39 +377,74 @@ uint64_t DbfTable::byte_size() {
 }
 
 const char* DbfTable::record(uint32_t recno) {
+  const std::size_t len = static_cast<std::size_t>(layout_.record_length);
+  const uint64_t offset = record_offset(recno);
+  if (!blocks_.empty()) {
+    // A record inside one cached block is handed out in place.
+    const uint64_t b = offset / kBlockSize;
+    const uint64_t in = offset - b * kBlockSize;
+    const Block& blk = blocks_[b % kBlocks];
+    if (blk.index == b && in + len <= blk.valid) return blk.data + in;
+  }
   read_record(recno, record_buf_.data());
+  if (!blocks_.empty()) {
+    const uint64_t b = offset / kBlockSize;
+    const uint64_t in = offset - b * kBlockSize;
+    const Block& blk = blocks_[b % kBlocks];
+    if (blk.index == b && in + len <= blk.valid) return blk.data + in;
+  }
   return record_buf_.data();
+}
+
+void DbfTable::enable_cache() {
+  cache_ = std::make_unique<char[]>(kBlocks * kBlockSize);
+  blocks_.resize(kBlocks);
+  for (std::size_t i = 0; i < kBlocks; ++i) blocks_[i].data = cache_.get() + i * kBlockSize;
+}
+
+void DbfTable::fill(uint64_t b, uint64_t need_end) {
+  const std::size_t slot = static_cast<std::size_t>(b % kBlocks);
+  std::size_t run = b == next_sequential_ ? std::min(run_ * 2, kMaxRun) : 1;
+  run = std::min(run, kBlocks - slot);
+  const uint64_t bstart = b * kBlockSize;
+  const uint64_t file_end = std::max(record_offset(count_ + 1) + 1, need_end);
+  const std::size_t want =
+      static_cast<std::size_t>(std::min<uint64_t>(run * kBlockSize, file_end - bstart));
+  const std::size_t blocks = (want + kBlockSize - 1) / kBlockSize;
+  for (std::size_t i = 0; i < blocks; ++i) blocks_[slot + i].index = UINT64_MAX;
+  std::size_t got;
+  try {
+    got = file_->read_at(bstart, blocks_[slot].data, want);
+  } catch (const platform::FileError&) {
+    rethrow_io_error("READ");
+  }
+  for (std::size_t i = 0; i < blocks; ++i) {
+    std::size_t from = i * kBlockSize;
+    if (got <= from) break;
+    blocks_[slot + i].index = b + i;
+    blocks_[slot + i].valid = std::min(kBlockSize, got - from);
+  }
+  run_ = run;
+  next_sequential_ = b + blocks;
+  if (got < need_end - bstart) {
+    // The file was cut short under us (another program truncated it).
+    for (std::size_t i = 0; i < blocks; ++i) blocks_[slot + i].index = UINT64_MAX;
+    throw OpenError("READ", path_, kDosInvalidData);
+  }
 }
 
 void DbfTable::read_record(uint32_t recno, char* out) {
   const std::size_t len = static_cast<std::size_t>(layout_.record_length);
   uint64_t offset = record_offset(recno);
   if (blocks_.empty()) return read_bytes(offset, out, len);
-  uint64_t end = offset + len;
-  uint64_t file_end = record_offset(count_ + 1);
+  const uint64_t end = offset + len;
   while (offset < end) {
-    uint64_t b = offset / kBlockSize;
-    Block& blk = blocks_[b % kBlocks];
-    uint64_t bstart = b * kBlockSize;
-    if (blk.index != b || blk.valid < std::min<uint64_t>(end, bstart + kBlockSize) - bstart) {
-      std::size_t want = static_cast<std::size_t>(
-          std::min<uint64_t>(kBlockSize, std::max(file_end, end) - bstart));
-      std::size_t got;
-      try {
-        got = file_->read_at(bstart, blk.data.get(), want);
-      } catch (const platform::FileError&) {
-        blk.index = UINT64_MAX;
-        rethrow_io_error("READ");
-      }
-      blk.index = b;
-      blk.valid = got;
-      if (got < std::min<uint64_t>(end, bstart + kBlockSize) - bstart) {
-        blk.index = UINT64_MAX;
-        throw OpenError("READ", path_, kDosInvalidData);
-      }
-    }
-    uint64_t to = std::min(end, bstart + kBlockSize);
-    std::memcpy(out, blk.data.get() + (offset - bstart), to - offset);
+    const uint64_t b = offset / kBlockSize;
+    const uint64_t bstart = b * kBlockSize;
+    const uint64_t to = std::min(end, bstart + kBlockSize);
+    Block* blk = &blocks_[b % kBlocks];
+    if (blk->index != b || blk->valid < to - bstart) fill(b, to);
+    std::memcpy(out, blk->data + (offset - bstart), to - offset);
     out += to - offset;
     offset = to;
   }

@@ -163,15 +163,25 @@ class DbfTable {
   std::string header_raw_;  // the header as read, rewritten with new date/count
 
   // Block cache, direct mapped; only used in exclusive use, where no other
-  // writer exists.
-  static constexpr std::size_t kBlockSize = 16384;
-  static constexpr std::size_t kBlocks = 256;
+  // writer exists.  The slots lie back to back in one buffer, so a run of
+  // consecutive blocks is filled by one read: runs double while reads go
+  // forward (scans), and stay at one block for random access (seeks).
+  static constexpr std::size_t kBlockSize = 4096;
+  static constexpr std::size_t kBlocks = 1024;
+  static constexpr std::size_t kMaxRun = 32;
   struct Block {
     uint64_t index = UINT64_MAX;
     std::size_t valid = 0;  // bytes read
-    std::unique_ptr<char[]> data;
+    char* data = nullptr;
   };
+  void enable_cache();
+  // Fills the block b (and a read-ahead run after it); need_end is the file
+  // offset up to which bytes must exist.
+  void fill(uint64_t b, uint64_t need_end);
   std::vector<Block> blocks_;
+  std::unique_ptr<char[]> cache_;
+  uint64_t next_sequential_ = UINT64_MAX;
+  std::size_t run_ = 1;
   std::vector<char> record_buf_;
 
   bool file_locked_ = false;

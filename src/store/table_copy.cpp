@@ -184,28 +184,42 @@ void copy_to_delimited(Area& source, const std::string& dos_name, char delimiter
     bool text;
   };
   std::vector<Out> fields;
-  for (const Field& f : layout.fields) fields.push_back({f.offset, f.width, f.type == 'C'});
+  std::size_t max_line = 2;
+  for (const Field& f : layout.fields) {
+    fields.push_back({f.offset, f.width, f.type == 'C'});
+    max_line += static_cast<std::size_t>(f.width) + 3;
+  }
   TextWriter out(host_for_create(dos_name), "COPY TO");
   std::string& b = out.buffer();
+  // Lines are formed in place at the end of the buffer: resize once to the
+  // longest possible line, write through a pointer, cut back to what was
+  // used.  This loop runs for every record of the table.
   source.for_each_visible([&](const char* rec) {
+    std::size_t start = b.size();
+    b.resize(start + max_line);
+    char* o = b.data() + start;
     bool first = true;
     for (const Out& f : fields) {
-      if (!first) b.push_back(',');
+      if (!first) *o++ = ',';
       first = false;
       const char* p = rec + f.offset;
       const char* e = p + f.width;
       if (f.text) {
         while (e > p && e[-1] == ' ') --e;
-        b.push_back(delimiter);
-        b.append(p, static_cast<std::size_t>(e - p));
-        b.push_back(delimiter);
+        *o++ = delimiter;
+        std::memcpy(o, p, static_cast<std::size_t>(e - p));
+        o += e - p;
+        *o++ = delimiter;
       } else {
         while (p < e && *p == ' ') ++p;
         while (e > p && e[-1] == ' ') --e;
-        b.append(p, static_cast<std::size_t>(e - p));
+        std::memcpy(o, p, static_cast<std::size_t>(e - p));
+        o += e - p;
       }
     }
-    b.append("\r\n", 2);
+    *o++ = '\r';
+    *o++ = '\n';
+    b.resize(static_cast<std::size_t>(o - b.data()));
     out.maybe_flush();
     return true;
   });

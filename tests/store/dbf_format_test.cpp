@@ -1,6 +1,7 @@
 // The file format: exact header bytes, readers and writers of other
 // programs, damaged files.
 #include <ctime>
+#include <random>
 
 #include "platform/cp437.h"
 #include "store_fixture.h"
@@ -178,6 +179,51 @@ TEST_F(StoreTest, MissingTableAndDbuseResults) {
   EXPECT_EQ(areas_.dbuse(path("da.dbf")), -2);  // held exclusively by area 1
   EXPECT_TRUE(areas_.network_error());
   EXPECT_FALSE(areas_.current().used());
+}
+
+}  // namespace
+}  // namespace orvex::store::testing
+
+namespace orvex::store::testing {
+namespace {
+
+// The block cache against a plain model: random appends, rewrites and reads
+// across many blocks (record length 77 straddles block edges), then the
+// file read back cold.
+TEST_F(StoreTest, CachedRecordsMatchAModelThroughChanges) {
+  auto t = DbfTable::create(path("modell.dbf"), {{"TEXT", 'C', 76, 0}});
+  std::vector<std::string> model;
+  std::mt19937 rng(3);
+  auto make = [&](std::size_t i) {
+    std::string r = " " + std::to_string(i) + ":" + std::to_string(rng());
+    r.resize(77, '.');
+    return r;
+  };
+  for (int op = 0; op < 6000; ++op) {
+    unsigned kind = rng() % 10;
+    if (model.empty() || kind < 3) {
+      model.push_back(make(model.size()));
+      ASSERT_EQ(t->append_record(model.back().data()), model.size());
+    } else if (kind < 5) {
+      std::size_t i = rng() % model.size();
+      model[i] = make(i);
+      t->write_record(static_cast<uint32_t>(i + 1), model[i].data());
+    } else {
+      std::size_t i = rng() % model.size();
+      ASSERT_EQ(std::string(t->record(static_cast<uint32_t>(i + 1)), 77), model[i]) << i;
+    }
+  }
+  uint32_t seen = 0;
+  t->scan(1, [&](uint32_t r, const char* rec) {
+    EXPECT_EQ(std::string(rec, 77), model[r - 1]);
+    return ++seen > 0;
+  });
+  EXPECT_EQ(seen, model.size());
+  t.reset();
+  auto again = DbfTable::open(path("modell.dbf"), DbfTable::Access::kExclusive);
+  ASSERT_EQ(again->record_count(), model.size());
+  for (uint32_t r = static_cast<uint32_t>(model.size()); r >= 1; --r)
+    ASSERT_EQ(std::string(again->record(r), 77), model[r - 1]);
 }
 
 }  // namespace
