@@ -32,6 +32,17 @@ std::vector<Routine>& routines() {
   return stack;
 }
 
+// Where the failure that is on its way to program_entry() happened.  The
+// scopes between the throw and the catch are gone by the time the error
+// routine runs, so the innermost one leaves its name here while it unwinds.
+// Any scope that starts, moves on or ends normally afterwards shows that an
+// earlier failure was handled on the spot, and clears it again.
+struct FailureSite {
+  bool set = false;
+  Routine where{"", 0};
+};
+FailureSite g_failure_site;
+
 // Set while an error screen is up: a failure in there has no routine of its
 // own and ends the program at once.
 bool g_in_error_screen = false;
@@ -111,24 +122,40 @@ std::string shown_file_name(const std::string& name) {
 
 // ---------------------------------------------------------- current routine
 
-RoutineScope::RoutineScope(const char* name, int line) : depth_(routines().size()) {
+RoutineScope::RoutineScope(const char* name, int line)
+    : depth_(routines().size()), unwinding_at_start_(std::uncaught_exceptions()) {
+  g_failure_site.set = false;
   routines().push_back({name, line});
 }
 
 RoutineScope::~RoutineScope() {
   // Scopes end in reverse order; a reset in between (tests) may have
   // emptied the stack already.
-  if (routines().size() > depth_) routines().resize(depth_);
+  if (routines().size() <= depth_) return;
+  if (std::uncaught_exceptions() > unwinding_at_start_) {
+    if (!g_failure_site.set) g_failure_site = {true, routines()[depth_]};
+  } else {
+    g_failure_site.set = false;
+  }
+  routines().resize(depth_);
 }
 
 void RoutineScope::at(int line) {
+  g_failure_site.set = false;
   if (routines().size() > depth_) routines()[depth_].line = line;
 }
 
-std::string current_routine() { return routines().empty() ? "<startup>" : routines().back().name; }
-int current_line() { return routines().empty() ? 0 : routines().back().line; }
+std::string current_routine() {
+  if (g_failure_site.set) return g_failure_site.where.name;
+  return routines().empty() ? "<startup>" : routines().back().name;
+}
+int current_line() {
+  if (g_failure_site.set) return g_failure_site.where.line;
+  return routines().empty() ? 0 : routines().back().line;
+}
 void reset_routines() {
   routines().clear();
+  g_failure_site.set = false;
   g_in_error_screen = false;
 }
 
@@ -272,6 +299,7 @@ void DB_ERROR(const std::string& routine, int line, const std::string& descripti
 void route_failure(std::exception_ptr failure) {
   const std::string routine = current_routine();
   const int line = current_line();
+  g_failure_site.set = false;
   try {
     std::rethrow_exception(failure);
   } catch (const ProgramExit&) {
@@ -284,15 +312,17 @@ void route_failure(std::exception_ptr failure) {
   } catch (const store::KeyExprError& e) {
     const auto& ops = e.operands();
     auto op = [&](std::size_t i) { return i < ops.size() ? ops[i] : std::string(); };
+    // Key expressions are the only stored expressions the engine evaluates.
+    const std::string description = e.description() + " (in index key)";
     switch (e.kind()) {
       case store::KeyExprError::Kind::kExpr:
-        EXPR_ERROR(routine, line, e.description(), e.model(), op(0), op(1), op(2));
+        EXPR_ERROR(routine, line, description, e.model(), op(0), op(1), op(2));
       case store::KeyExprError::Kind::kUndef:
-        UNDEF_ERROR(routine, line, e.description(), e.model().empty() ? "_1" : e.model(), op(0));
+        UNDEF_ERROR(routine, line, description, e.model().empty() ? "_1" : e.model(), op(0));
       case store::KeyExprError::Kind::kMisc:
-        MISC_ERROR(routine, line, e.description(), e.model());
+        MISC_ERROR(routine, line, description, e.model());
     }
-    MISC_ERROR(routine, line, e.description(), e.model());
+    MISC_ERROR(routine, line, description, e.model());
   } catch (const store::UnknownField& e) {
     UNDEF_ERROR(routine, line, e.description(), "_1", e.detail());
   } catch (const store::StoreError& e) {

@@ -14,8 +14,9 @@
 //     ...
 //     routine.at(__LINE__);   // optional: a closer line before a risky step
 //
-// The innermost live scope names the routine; "<startup>" and line 0 when
-// none is live.
+// The innermost scope names the routine: a failure remembers the innermost
+// scope it unwound, since the scopes are gone by the time program_entry()
+// catches it.  "<startup>" and line 0 when no scope is involved.
 #include <exception>
 #include <string>
 #include <vector>
@@ -34,9 +35,12 @@ class RoutineScope {
 
  private:
   std::size_t depth_;
+  int unwinding_at_start_;
 };
 
-// The innermost live routine name ("<startup>" when none) and its line.
+// The routine of a failure on its way out (the innermost scope that an
+// exception unwound), otherwise the innermost live routine; "<startup>" and
+// line 0 when there is neither.
 std::string current_routine();
 int current_line();
 // Forgets all scopes (after an abandoned run in tests).

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "fileset/fileset.h"
 #include "frame/error_screens.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
@@ -13,6 +14,7 @@
 #include "platform/file_seam.h"
 #include "platform/host_info.h"
 #include "program_entry.h"
+#include "releve/releve_list.h"
 #include "store/table_create.h"
 #include "store/work_areas.h"
 #include "ui/console.h"
@@ -20,15 +22,6 @@
 #include "ui/keyboard.h"
 #include "ui/keys.h"
 #include "ui/screen_services.h"
-
-// TRANSITION: the file-set dialogue and the relevé list are being written
-// beside this file; until both headers exist the start sequence ends after
-// the title frame as if the dialogue had been cancelled.
-#if __has_include("fileset/fileset.h") && __has_include("releve/releve_list.h")
-#include "fileset/fileset.h"
-#include "releve/releve_list.h"
-#define ORVEX_FRAME_HAS_FILESET 1
-#endif
 
 namespace orvex::frame {
 
@@ -167,14 +160,8 @@ void MAIN4() {
   TITELBILD1();
 
   routine.at(__LINE__);
-#ifdef ORVEX_FRAME_HAS_FILESET
-  if (fileset::DATEIOEFFN()) {
-    releve::releve_list();
-    // The list ends the program itself; should it ever come back, the run
-    // still ends through the shutdown so no temporary file stays behind.
-    O5QUIT();
-  }
-#endif
+  // The relevé list ends the program itself through O5QUIT.
+  if (fileset::DATEIOEFFN()) releve::releve_list();
   ui::set_color("w/n");
   ui::clear_screen();
   throw ProgramExit{kOrderlyExit};

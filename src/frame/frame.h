@@ -9,8 +9,8 @@
 namespace orvex::frame {
 
 // Exit codes: an orderly end (O5QUIT, Esc at the title prompt, a cancelled
-// file-set dialogue, the missing configuration table) ends with 0; the error
-// screens end with kErrorExit.
+// file-set dialogue) ends with 0; the error screens and the start without a
+// configuration table (a broken installation) end with kErrorExit.
 inline constexpr int kOrderlyExit = 0;
 inline constexpr int kErrorExit = 1;
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "frame/error_screens.h"
 #include "platform/drives.h"
 #include "platform/host_info.h"
 #include "store/work_areas.h"
@@ -84,6 +85,7 @@ void reset_program_state() {
   if (g_db) g_db->close_all();
   g_db.reset();
   g_settings = Settings{};
+  reset_routines();
 }
 
 }  // namespace orvex::frame

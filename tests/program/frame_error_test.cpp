@@ -1,0 +1,287 @@
+// Error screens and the usage log: failures of the engine routed to their
+// routine with the name of the routine that was running, the screen lines,
+// the log entries and the index repair.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "frame/error_screens.h"
+#include "frame/frame.h"
+#include "frame/settings.h"
+#include "program_entry.h"
+#include "store/work_areas.h"
+#include "support/program_fixture.h"
+#include "ui/screen_services.h"
+
+namespace fs = std::filesystem;
+
+namespace orvex::frame {
+namespace {
+
+using testsupport::ScriptDriver;
+
+std::string rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string row(int r) { return rtrim(ScriptDriver::row(r)); }
+
+std::vector<std::string> log_texts(const std::string& host_path) {
+  store::WorkAreas w;
+  w.set_shared_open(true);
+  std::vector<std::string> out;
+  if (!fs::exists(host_path) || !w.use(host_path)) return out;
+  for (w.current().go_top(); !w.current().eof(); w.current().skip()) out.push_back(rtrim(w.current().get("LIZ")));
+  w.close_all();
+  return out;
+}
+
+class ErrorScreenTest : public testsupport::ProgramFixture {
+ protected:
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    S5INI();
+    settings().O5TEMPDIR = dos(temp_dir());
+  }
+
+  // Runs `fn` as program_entry() runs MAIN4: a failure goes to
+  // route_failure.  Returns the exit code, or -1 when the end waited for a
+  // key the script did not have.
+  int run(const std::string& keys, const std::function<void()>& fn) {
+    ScriptDriver driver(keys);
+    try {
+      const bool returned = driver.run([&] {
+        try {
+          fn();
+        } catch (const ProgramExit&) {
+          throw;
+        } catch (...) {
+          route_failure(std::current_exception());
+        }
+      });
+      return returned ? -2 : -1;
+    } catch (const ProgramExit& e) {
+      return e.code;
+    }
+  }
+
+  // A small table WORK.DBF (NAME C 10, N N 4) with `n` records in area 4,
+  // selected, exclusive.
+  std::string make_table(int n) {
+    const std::string name = dos(work_dir()) + "\\WORK.DBF";
+    db().select(4);
+    db().create(name, std::vector<store::FieldSpec>{{"NAME", 'C', 10, 0}, {"N", 'N', 4, 0}});
+    for (int i = 0; i < n; ++i) {
+      db().current().append_blank();
+      db().current().replace("NAME", std::string(1, static_cast<char>('Z' - i)));
+      db().current().replace("N", static_cast<double>(i));
+    }
+    return name;
+  }
+};
+
+// The common part and the first lines of every routine.
+void expect_common_screen(const std::string& routine, const std::string& line, const std::string& description) {
+  EXPECT_EQ(ScriptDriver::ch(0, 0), 201);  // double frame 0,0 - 10,79
+  EXPECT_EQ(ScriptDriver::ch(10, 79), 188);
+  EXPECT_EQ(ScriptDriver::text(2, 21, 57), "Leider ist ein  P R O G R A M M F E H L E R  aufgetreten.");
+  EXPECT_EQ(ScriptDriver::text(4, 2, 19), "│ ║ O║ │ ║ O║ │    ");
+  EXPECT_EQ(ScriptDriver::text(4, 21, 52), "Bitte notieren Sie die unten angeführten Fehlercodes");
+  EXPECT_NE(ScriptDriver::row(6).find("README.md"), std::string::npos);
+  EXPECT_EQ(row(12), "Version      :  ORVEX 5  " + program_date());
+  EXPECT_EQ(row(13), "Unterprogramm:  " + routine);
+  EXPECT_EQ(row(14), "Zeile        : " + std::string(11 - line.size(), ' ') + line);
+  EXPECT_EQ(row(15), "Fehlerart    :  " + description);
+  EXPECT_EQ(ScriptDriver::attr(13, 0), 0x70);  // n/w
+}
+
+TEST_F(ErrorScreenTest, MissingTableShowsOpenErrorWithDosCodeAndLogsIt) {
+  const std::string missing = dos(work_dir()) + "\\FEHLT.O5H";
+  const int code = run("x", [&] {
+    RoutineScope routine("DATEILADEN", 77);
+    db().select(4);
+    db().use(missing);
+  });
+  EXPECT_EQ(code, kErrorExit);
+  expect_common_screen("DATEILADEN", "77", "open error");
+  EXPECT_EQ(row(16), "                USE " + missing);
+  EXPECT_EQ(row(17), "                DOS-Fehler     2  Datei nicht gefunden");
+  EXPECT_EQ(row(18), "");
+  EXPECT_EQ(row(19), "Press any key to continue...");
+  EXPECT_EQ(ScriptDriver::attr(19, 0), 0x07);
+  EXPECT_EQ(log_texts(log_path()), std::vector<std::string>{"DATEILADENopen errorUSE"});
+}
+
+TEST_F(ErrorScreenTest, DosCodesAndTheirTexts) {
+  const struct {
+    int code;
+    const char* tail;
+  } cases[] = {{3, "  Pfad nicht gefunden"}, {4, "  Zu viele Dateien offen"}, {5, "  Zugriff verweigert"}, {13, ""}};
+  for (const auto& c : cases) {
+    reset_state();
+    S5INI();
+    EXPECT_EQ(run("x", [&] { OPEN_ERROR("X", 1, "open error", "SET INDEX", "C:\\A.IDX", c.code); }), kErrorExit);
+    EXPECT_EQ(row(16), "                SET INDEX C:\\A.IDX");
+    EXPECT_EQ(row(17), "                DOS-Fehler  " + std::string(c.code < 10 ? "   " : "  ") +
+                           std::to_string(c.code) + c.tail);
+  }
+}
+
+TEST_F(ErrorScreenTest, SharedRefusalOfUseReturnsQuietly) {
+  ScriptDriver driver("");
+  bool result = true;
+  EXPECT_TRUE(driver.run([&] { result = OPEN_ERROR("X", 1, "open error", "USE", "C:\\A.DBF", 5, true); }));
+  EXPECT_FALSE(result);
+  EXPECT_EQ(row(13), "");
+  EXPECT_TRUE(log_texts(log_path()).empty());
+}
+
+TEST_F(ErrorScreenTest, UnknownFieldShowsUndefinedIdentifierWithTheName) {
+  make_table(1);
+  const int code = run("x", [&] {
+    RoutineScope routine("AUFNLIST", 10);
+    routine.at(12);
+    db().current().get("GIBTSNICHT");
+  });
+  EXPECT_EQ(code, kErrorExit);
+  expect_common_screen("AUFNLIST", "12", "undefined identifier");
+  EXPECT_EQ(row(16), "                _1 GIBTSNICHT");
+  EXPECT_EQ(log_texts(log_path()), std::vector<std::string>{"AUFNLISTundefined identifier_1"});
+}
+
+TEST_F(ErrorScreenTest, KeyExpressionFailuresGoToTheirRoutines) {
+  const struct {
+    const char* key;
+    const char* description;
+    const char* detail;
+  } cases[] = {
+      {"NAME+N", "type mismatch (in index key)", "                _1 + _2 NAME N"},
+      {"upper(NIX)", "undefined identifier (in index key)", "                _1 NIX"},
+  };
+  for (const auto& c : cases) {
+    reset_state();
+    S5INI();
+    settings().O5TEMPDIR = dos(temp_dir());
+    make_table(2);
+    const std::string key = c.key;
+    EXPECT_EQ(run("x", [&] { db().create_index(key, O5TEMPF()); }), kErrorExit) << key;
+    EXPECT_EQ(row(13), "Unterprogramm:  <startup>") << key;
+    EXPECT_EQ(row(15), std::string("Fehlerart    :  ") + c.description) << key;
+    EXPECT_EQ(row(16).substr(0, std::string(c.detail).size()), c.detail) << row(16);
+  }
+}
+
+TEST_F(ErrorScreenTest, InnermostUnwoundRoutineIsNamedNotAHandledEarlierOne) {
+  make_table(1);
+  const int code = run("x", [&] {
+    RoutineScope outer("RELEVELIST", 5);
+    try {
+      RoutineScope handled("GEHEZU", 20);
+      db().current().get("NIX");
+    } catch (const store::UnknownField&) {
+      // handled on the spot
+    }
+    {
+      RoutineScope inner("EXPORT", 30);
+      inner.at(31);
+      db().current().get("AUCHNIX");
+    }
+  });
+  EXPECT_EQ(code, kErrorExit);
+  EXPECT_EQ(row(13), "Unterprogramm:  EXPORT");
+  EXPECT_EQ(row(14), "Zeile        :          31");
+  EXPECT_EQ(current_routine(), "<startup>");
+}
+
+TEST_F(ErrorScreenTest, CorruptedIndexIsRebuiltAndTheProgramEndsWithoutAKey) {
+  make_table(3);
+  const std::string index = temp_dir() + "/WORK.IDX";
+  db().create_index("NAME", index);
+  db().current().go_top();
+  // The file under the open index is overwritten; the repair writes it anew
+  // from the table.
+  { std::ofstream(index, std::ios::binary | std::ios::trunc) << "kaputt"; }
+
+  // No key in the script: a wait would end the run with -1.
+  EXPECT_EQ(run("", [] { DB_ERROR("DATEILADEN", 3, "index file corrupted"); }), kErrorExit);
+  EXPECT_EQ(row(15), "Fehlerart    :  index file corrupted");
+  EXPECT_EQ(row(16), "Index-Datei beschädigt, Reparatur wird versucht...");
+  EXPECT_EQ(log_texts(log_path()), std::vector<std::string>{"DATEILADENindex file corrupted"});
+
+  db().close_all();
+  db().select(4);
+  ASSERT_TRUE(db().use(dos(work_dir()) + "\\WORK.DBF"));
+  db().open_indexes({index});
+  std::string names;
+  for (db().current().go_top(); !db().current().eof(); db().current().skip()) names += db().current().get("NAME")[0];
+  EXPECT_EQ(names, "XYZ");
+}
+
+TEST_F(ErrorScreenTest, OtherTableFailuresWaitForAKey) {
+  EXPECT_EQ(run("", [] { DB_ERROR("X", 1, "lock required"); }), -1);
+  EXPECT_EQ(row(15), "Fehlerart    :  lock required");
+  EXPECT_EQ(run("x", [] { DB_ERROR("X", 1, "lock required"); }), kErrorExit);
+}
+
+TEST_F(ErrorScreenTest, WithoutTheLogTableTheScreenIsCompleteAndNothingIsCreated) {
+  fs::remove(log_path());
+  EXPECT_EQ(run("x", [] { MISC_ERROR("X", 9, "expression error", "INDEX ON"); }), kErrorExit);
+  expect_common_screen("X", "9", "expression error");
+  EXPECT_EQ(row(16), "                INDEX ON");
+  EXPECT_EQ(row(17), "");
+  EXPECT_EQ(row(18), "Press any key to continue...");
+  EXPECT_FALSE(exists(log_path()));
+  EXPECT_EQ(db().selected(), 1);
+}
+
+TEST_F(ErrorScreenTest, LockedLogIsSkippedAndAreaAndOpenModeAreRestored) {
+  store::WorkAreas other;
+  ASSERT_TRUE(other.use(log_path()));  // exclusive: the log cannot be opened shared
+  db().select(5);
+  O5LOG("Eintrag");
+  EXPECT_EQ(db().selected(), 5);
+  EXPECT_FALSE(db().shared_open());
+  EXPECT_FALSE(db().area(8).used());
+  other.close_all();
+  EXPECT_TRUE(log_texts(log_path()).empty());
+
+  O5LOG(std::string(200, 'L'));  // cut to the field's width
+  const auto texts = log_texts(log_path());
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], std::string(texts[0].size(), 'L'));
+  EXPECT_LT(texts[0].size(), 200u);
+}
+
+TEST_F(ErrorScreenTest, LogLiesInTheNetworkDirectoryFromTheEnvironment) {
+  const std::string net = root() + "/server";
+  fs::create_directories(net + "/log");
+  fs::copy_file(log_path(), net + "/log/orvex5.log");
+  setenv("ORVEX_NETDIR", net.c_str(), 1);
+  O5LOG("Netz");
+  unsetenv("ORVEX_NETDIR");
+  EXPECT_EQ(log_texts(net + "/log/orvex5.log"), std::vector<std::string>{"Netz"});
+  EXPECT_TRUE(log_texts(log_path()).empty());
+}
+
+TEST_F(ErrorScreenTest, WholeProgramStartEntryThenErrorEntry) {
+  // The configuration table lacks a field the start reads: the start entry
+  // is written before the paths are copied, then the failure is logged too.
+  {
+    store::WorkAreas w;
+    w.select(2);
+    w.create(program_dir() + "/ORVEX5.INI", std::vector<store::FieldSpec>{{"OVXPFADSYS", 'C', 20, 0}});
+    w.current().append_blank();
+    w.close_all();
+  }
+  EXPECT_EQ(run_script("x"), kErrorExit);
+  EXPECT_EQ(row(13), "Unterprogramm:  O5ANCHOR");
+  EXPECT_EQ(row(15), "Fehlerart    :  undefined identifier");
+  EXPECT_EQ(row(16), "                _1 OVXPFADDAT");
+  EXPECT_EQ(log_texts(log_path()),
+            (std::vector<std::string>{"Start ORVEX 5", "O5ANCHORundefined identifier_1"}));
+}
+
+}  // namespace
+}  // namespace orvex::frame
