@@ -26,7 +26,8 @@ constexpr NamedKey kNamedKeys[] = {
     {"Ctrl+PgDn", key::kCtrlPgDn},  {"Ctrl+Home", key::kCtrlHome},
     {"Ctrl+End", key::kCtrlEnd},    {"Ctrl+Left", key::kCtrlLeft},
     {"Ctrl+Right", key::kCtrlRight}, {"Alt+F", key::kAltF},
-    {"Ctrl+F", key::kCtrlF},        {"Space", ' '},
+    {"Ctrl+F", key::kCtrlF},        {"Ctrl+U", key::kCtrlU},
+    {"Ctrl+Y", key::kCtrlY},        {"Space", ' '},
 };
 
 bool ascii_iequals(std::string_view a, std::string_view b) {

@@ -5,8 +5,9 @@
 //   line breaks are ignored; a line beginning with '#' is a comment;
 //   {Enter} {Esc} {Up} {Down} {Left} {Right} {PgUp} {PgDn} {Home} {End}
 //   {Ins} {Del} {Bs} {Tab} {F1} {Ctrl+PgUp} {Ctrl+PgDn} {Ctrl+Home}
-//   {Ctrl+End} {Ctrl+Left} {Ctrl+Right} {Alt+F} {Ctrl+F} name keys (names
-//   regardless of case); {Space} is a blank and {{ a brace;
+//   {Ctrl+End} {Ctrl+Left} {Ctrl+Right} {Alt+F} {Ctrl+F} name keys, and
+//   {Ctrl+U} {Ctrl+Y} the two editing keys of form input (names regardless
+//   of case); {Space} is a blank and {{ a brace;
 //   {Dump:NAME} records the screen under NAME as it is when the program next
 //   waits for a key, that is after it has drawn everything the keys before
 //   caused.

@@ -57,13 +57,13 @@ bool tmux_available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 // The pane stays after the command ends, so its last output can be read.
 class Tmux {
  public:
-  Tmux(int cols, int rows, const std::string& command) {
+  Tmux(int cols, int rows, const std::string& command, const std::string& term = "tmux-256color") {
     static int counter = 0;
     socket_ = "orvex-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     conf_ = test_tmp() / (socket_ + ".conf");
     std::ofstream(conf_) << "set -g status off\nset -g remain-on-exit on\nset -sg escape-time 0\n";
     tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -s t " +
-         shell_quote("env TERM=tmux-256color LANG=C.UTF-8 " + command));
+         shell_quote("env TERM=" + term + " LANG=C.UTF-8 " + command));
   }
   ~Tmux() {
     tmux("kill-server");
@@ -133,22 +133,33 @@ class TerminalTest : public ::testing::Test {
 };
 
 TEST_F(TerminalTest, DrawsGlyphsUmlautsColoursAndTheCursor) {
-  Tmux t(80, 25, kProbe);
-  ASSERT_TRUE(t.wait_for_text("READY")) << t.screen();
-  EXPECT_EQ(t.row(0), "┌──┐ ╔══╗ ░▒▓ ◄┘ ↑↓→←");
-  EXPECT_EQ(t.row(1), "äöüÄÖÜß");
-  const std::string colours = t.row(2, true);
-  // Bright white on blue, yellow on red, black on light grey, bright green on black.
   struct Sample {
     const char* text;
-    int fg, bg;
+    std::set<int> sgr;  // numbers that must be among the SGR codes before it
   };
-  for (const Sample& s : {Sample{"WB", 97, 44}, Sample{"YR", 93, 41}, Sample{"KG", 30, 47}, Sample{"GK", 92, 40}}) {
-    const std::set<int> sgr = sgr_before(colours, s.text);
-    EXPECT_TRUE(sgr.count(s.fg)) << s.text << " in " << colours;
-    EXPECT_TRUE(sgr.count(s.bg)) << s.text << " in " << colours;
+  struct Terminal {
+    const char* term;
+    std::vector<Sample> samples;
+  };
+  // Bright white on blue, yellow on red, black on light grey, bright green on
+  // black: with 16 colours as they are, with 8 colours bright is bold.
+  const Terminal terminals[] = {
+      {"tmux-256color", {{"WB", {97, 44}}, {"YR", {93, 41}}, {"KG", {30, 47}}, {"GK", {92, 40}}}},
+      {"screen", {{"WB", {1, 44}}, {"YR", {33, 41}}, {"KG", {0, 30, 47}}, {"GK", {1, 32, 40}}}},
+  };
+  for (const Terminal& term : terminals) {
+    SCOPED_TRACE(term.term);
+    Tmux t(80, 25, kProbe, term.term);
+    ASSERT_TRUE(t.wait_for_text("READY")) << t.screen();
+    EXPECT_EQ(t.row(0), "┌──┐ ╔══╗ ░▒▓ ◄┘ ↑↓→←");
+    EXPECT_EQ(t.row(1), "äöüÄÖÜß");
+    const std::string colours = t.row(2, true);
+    for (const Sample& s : term.samples) {
+      const std::set<int> sgr = sgr_before(colours, s.text);
+      for (int code : s.sgr) EXPECT_TRUE(sgr.count(code)) << s.text << " lacks " << code << " in " << colours.substr(1);
+    }
+    EXPECT_EQ(t.tmux("display -p -t t '#{cursor_x},#{cursor_y},#{cursor_flag}'"), "5,10,1\n");
   }
-  EXPECT_EQ(t.tmux("display -p -t t '#{cursor_x},#{cursor_y},#{cursor_flag}'"), "5,10,1\n");
 }
 
 TEST_F(TerminalTest, DecodesTheKeysTmuxSends) {
@@ -169,7 +180,8 @@ TEST_F(TerminalTest, DecodesTheKeysTmuxSends) {
       {"C-NPage", key::kCtrlPgDn}, {"C-Home", key::kCtrlHome},
       {"C-End", key::kCtrlEnd},   {"C-Left", key::kCtrlLeft},
       {"C-Right", key::kCtrlRight}, {"M-f", key::kAltF},
-      {"C-f", key::kCtrlF},       {"x", 'x'},
+      {"C-f", key::kCtrlF},       {"C-u", key::kCtrlU},
+      {"C-y", key::kCtrlY},       {"x", 'x'},
       {"ä", 0x84, true},          {"ö", 0x94, true},
       {"ü", 0x81, true},          {"Ä", 0x8E, true},
       {"Ö", 0x99, true},          {"Ü", 0x9A, true},

@@ -37,7 +37,7 @@ TEST(KeyScript, ParsesCharactersNamesAndComments) {
       {"{Enter}{Esc}{Up}{Down}{Left}{Right}", {13, 27, 5, 24, 19, 4}},
       {"{PgUp}{PgDn}{Home}{End}{Ins}{Del}{Bs}{Tab}{F1}", {18, 3, 1, 6, 22, 7, 8, 9, key::kF1}},
       {"{Ctrl+PgUp}{Ctrl+PgDn}{Ctrl+Home}{Ctrl+End}{Ctrl+Left}{Ctrl+Right}", {31, 30, 29, 23, 26, 2}},
-      {"{Alt+F}{Ctrl+F}{enter}{ESC}", {289, 6, 13, 27}},
+      {"{Alt+F}{Ctrl+F}{Ctrl+U}{Ctrl+Y}{enter}{ESC}", {289, 6, 21, 25, 13, 27}},
       {"a{Dump:first.txt}b", {'a', -1, 'b'}},
       {"", {}},
   };
