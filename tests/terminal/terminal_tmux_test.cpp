@@ -87,10 +87,10 @@ class Tmux {
   void send(const std::string& key_name) const { tmux("send-keys -t t " + key_name); }
   void type(const std::string& text) const { tmux("send-keys -t t -l " + shell_quote(text)); }
 
-  // Polls the pane until pred holds (true) or five seconds pass (false); the
+  // Polls the pane until pred holds (true) or ten seconds pass (false); the
   // margin is for sanitizer builds on a busy machine.
   bool wait_for(const std::function<bool()>& pred) const {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 1000; ++i) {
       if (pred()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -221,8 +221,11 @@ TEST_F(TerminalTest, GivesTheTerminalBackOnEveryWayOut) {
     SCOPED_TRACE(w.name);
     // After the probe the shell reports the exit code and the terminal modes
     // the probe left behind, then stays (a dead pane would scroll its lines).
-    Tmux t(80, 25, "sh -c " + shell_quote(kProbe + " 2>/dev/null; echo EXIT $?; stty -a | tr ' ;' '\\n\\n' | "
-                                                   "grep -E '^-?(icanon|echo|isig)$'; sleep 60"));
+    // No core files from the faults.
+    const std::string script = "ulimit -c 0; " + kProbe +
+                               " 2>/dev/null; echo EXIT $?; "
+                               "stty -a | tr ' ;' '\\n\\n' | grep -E '^-?(icanon|echo|isig)$'; sleep 60";
+    Tmux t(80, 25, "sh -c " + shell_quote(script));
     ASSERT_TRUE(t.wait_for_text("READY")) << t.screen();
     if (w.key) {
       t.type(w.key);
