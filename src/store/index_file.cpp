@@ -1,5 +1,6 @@
 #include "store/index_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
@@ -216,6 +217,26 @@ void IndexFile::load(uint64_t count, uint64_t sum, std::optional<uint32_t> recor
       }
     });
     if (!ok) corrupted(path_, "record numbers do not match the table");
+  }
+}
+
+void IndexFile::reseal(std::string& image) {
+  if (image.size() < kHeaderSize || std::memcmp(image.data(), kMagic, sizeof kMagic) != 0) return;
+  char* h = image.data();
+  const uint64_t e = get16(h + 12) + 4u, j = get16(h + 12) + 9u;
+  const uint64_t avail = image.size() - kHeaderSize;
+  const uint64_t count = std::min<uint64_t>(get64(h + 272), avail / e);
+  Checksum cs;
+  cs.update(h + kHeaderSize, count * e);
+  put64(h + 280, cs.value());
+  Checksum hc;
+  hc.update(h, kHeaderChecksumAt);
+  put64(h + kHeaderChecksumAt, hc.value());
+  const uint64_t salt = get64(h + 288);
+  for (uint64_t at = kHeaderSize + count * e; at + j <= image.size(); at += j) {
+    Checksum c(salt);
+    c.update(h + at, j - 4);
+    put32(h + at + j - 4, static_cast<uint32_t>(c.value()));
   }
 }
 

@@ -107,6 +107,10 @@ class IndexFile {
   // flush() and close the file; the object is unusable afterwards.
   void close();
 
+  // Recomputes every checksum in the image of an index file whose header
+  // begins with the magic, so that fuzzing reaches the checks behind them.
+  static void reseal(std::string& image);
+
   // Journal entries written since the last snapshot (for tests).
   uint64_t journal_entries() const { return journal_entries_; }
 
