@@ -230,7 +230,7 @@ void TITELBILD() {
   ui::BUTTON3(12, 8, 18, 72, 0);
   ui::write_at(13, 10, lit("Datenmanager für Vegetationsaufnahmen und ihre Tabellen,"));
   ui::write_at(14, 10, lit("mit Ausgabe für Tabellen-, Klassifikations- und"));
-  ui::write_at(15, 10, lit("Ordinationsprogramme, für Linux-Terminals mit 25 x 80 Zeichen."));
+  ui::write_at(15, 10, lit("Ordinationsprogramme, für Linux-Terminals im Textmodus."));
   ui::set_color(s.FTITEL);
   ui::write_at(17, 10, lit("Probleme bitte melden, wie in README.md beschrieben."));
   ui::set_color(s.FARB_N);

@@ -9,6 +9,7 @@
 #include "frame/error_screens.h"
 #include "frame/frame.h"
 #include "frame/settings.h"
+#include "platform/host_info.h"
 #include "program_entry.h"
 #include "store/work_areas.h"
 #include "support/program_fixture.h"
@@ -252,6 +253,22 @@ TEST_F(ErrorScreenTest, LockedLogIsSkippedAndAreaAndOpenModeAreRestored) {
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0], std::string(texts[0].size(), 'L'));
   EXPECT_LT(texts[0].size(), 200u);
+}
+
+TEST_F(ErrorScreenTest, LogStaysAValidTableForOtherReaders) {
+  O5LOG("Start ORVEX 5");
+  O5LOG("XFehler");
+  const std::string cmd = "/usr/bin/python3 -c \"import dbfread,sys; "
+                          "[print(r['LIZ'], r['STATID'], len(r['DATUM'])) for r in dbfread.DBF(sys.argv[1])]\" " +
+                          log_path() + " 2>&1";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  const std::string station = std::to_string(platform::station_number());
+  EXPECT_EQ(out, "Start ORVEX 5 " + station + " 19\nXFehler " + station + " 19\n");
 }
 
 TEST_F(ErrorScreenTest, LogLiesInTheNetworkDirectoryFromTheEnvironment) {

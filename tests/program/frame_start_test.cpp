@@ -113,6 +113,13 @@ TEST_F(FrameStartTest, TitleScreenThenEscEndsAtOnce) {
   EXPECT_EQ(ScriptDriver::text(4, 48, 15), "ORVEX Version 5");
 }
 
+TEST_F(FrameStartTest, CancelledFileSetDialogueEndsWithAnEmptyScreen) {
+  EXPECT_EQ(run_script("{Enter}{Esc}"), 0);
+  for (int r = 0; r < 25; ++r) EXPECT_TRUE(row_blank(r)) << r;
+  EXPECT_EQ(settings().SCHIBEZ[5], "F .. Krautschicht    ");
+  EXPECT_EQ(settings().SCHIBEZ[9], "J .. keine feste Verwendung");
+}
+
 TEST_F(FrameStartTest, ConfigurationTableGivesPathsAndStartEntryIsLogged) {
   ASSERT_EQ(run_script("{Esc}"), 0);
   const Settings& s = settings();
