@@ -262,6 +262,17 @@ TEST_F(TemplatesTest, DemoFileSetKeepsInvariants) {
   EXPECT_NE(o.t("DATEITITEL"), "");
 }
 
+// The fixture's installation is one the program starts from: it finds the
+// INI in the program directory (the start directory has none), logs the
+// start in the network location's log and ends with Esc at the prompt.
+TEST_F(TemplatesTest, ProgramStartsFromPreparedInstallation) {
+  EXPECT_EQ(run_script("{Esc}"), 0);
+  Reader log(log_path());
+  EXPECT_EQ(log.a().record_count(), 1u);
+  EXPECT_EQ(log.t("DATUM").size(), 19u);
+  EXPECT_EQ(run_script("{Esc}"), 0) << "a second run in the same test starts afresh";
+}
+
 // Data files that break their format stop the tool with the file and line.
 TEST_F(TemplatesTest, BrokenDataFilesAreRefused) {
   struct Case {
