@@ -202,6 +202,15 @@ TEST_F(TerminalTest, DecodesTheKeysTmuxSends) {
   }
 }
 
+TEST_F(TerminalTest, TonesRingTheBell) {
+  Tmux t(80, 25, kProbe);
+  ASSERT_TRUE(t.wait_for_text("READY")) << t.screen();
+  EXPECT_EQ(t.tmux("display -p -t t '#{window_bell_flag}'"), "0\n");
+  t.type("!");
+  ASSERT_TRUE(t.wait_for_text("COUNT 1 KEY 33")) << t.screen();
+  EXPECT_TRUE(t.wait_for([&] { return t.tmux("display -p -t t '#{window_bell_flag}'") == "1\n"; }));
+}
+
 TEST_F(TerminalTest, GivesTheTerminalBackOnEveryWayOut) {
   struct Way {
     const char* name;

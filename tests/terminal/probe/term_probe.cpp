@@ -1,7 +1,8 @@
 // term_probe: a tiny program on the terminal front end for the tmux tests.
 // Draws box characters, umlauts and colours, then shows every decoded key:
 // row 5 reads "COUNT <n> KEY <code>".  'q' ends normally, 'A' aborts, 'S'
-// faults, so that the tests can see the terminal given back on each way out.
+// faults, so that the tests can see the terminal given back on each way out;
+// '!' sounds three tones.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -55,7 +56,9 @@ int main() {
       void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       *static_cast<volatile char*>(page) = 1;
     }
-    if (k == '!') fe.tone(440, 2);
+    if (k == '!') {  // a warning of three tones
+      for (int f : {880, 660, 440}) fe.tone(f, 2);
+    }
     text(5, 0, "COUNT " + std::to_string(count) + " KEY " + std::to_string(k) + "      ", 0x07);
   }
   orvex::ui::set_frontend(nullptr);
