@@ -115,7 +115,9 @@ const char* dos_error_text(int code) {
 // as the program names files.
 std::string shown_file_name(const std::string& name) {
   if (name.empty() || name.front() != '/') return name;
-  return platform::dos_name_of(name);
+  const std::string dos = platform::dos_name_of(name);
+  // Below no mapped drive the host path comes back as it stands (UTF-8).
+  return dos.front() == '/' ? cp437::from_utf8(dos) : dos;
 }
 
 }  // namespace
@@ -334,7 +336,9 @@ void route_failure(std::exception_ptr failure) {
     // No screen can be drawn reliably without memory.
     throw ProgramExit{kErrorExit};
   } catch (const std::exception& e) {
-    MISC_ERROR(routine, line, e.what(), "");
+    // Texts of the standard library come in UTF-8; the screen shows code
+    // page 437.
+    MISC_ERROR(routine, line, cp437::from_utf8(e.what()), "");
   }
   // Anything else (the key-script end of the test and script front ends)
   // is not a failure of the program and went through by the rethrow above.
