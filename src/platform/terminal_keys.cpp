@@ -113,7 +113,7 @@ KeyDecode decode_ss3(std::string_view b, bool final) {
     case 'j': return make_key('*', len);
     case 'k': return make_key('+', len);
     case 'm': return make_key('-', len);
-    case 'n': return make_key(',', len);  // the German keypad's decimal key
+    case 'n': return make_key('.', len);  // keypad decimal key
     case 'o': return make_key('/', len);
     default: break;
   }
