@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fileset/templates.h"
 #include "frame/error_screens.h"
 #include "frame/frame.h"
 #include "frame/settings.h"
@@ -280,6 +281,23 @@ TEST_F(ErrorScreenTest, LogLiesInTheNetworkDirectoryFromTheEnvironment) {
   unsetenv("ORVEX_NETDIR");
   EXPECT_EQ(log_texts(net + "/log/orvex5.log"), std::vector<std::string>{"Netz"});
   EXPECT_TRUE(log_texts(log_path()).empty());
+}
+
+TEST_F(ErrorScreenTest, WholeProgramFileSetWithoutItsDataTableEndsOnTheOpenErrorScreen) {
+  for (char letter : std::string("OKHA"))
+    fs::copy_file(program_dir() + "/" + fileset::template_name(letter),
+                  work_dir() + "/PROJ.O5" + std::string(1, letter));
+  // Title, then the chooser's only file set; its relevé-data table is missing.
+  EXPECT_EQ(run_script("{Enter}{Enter}x"), kErrorExit);
+  EXPECT_EQ(row(15), "Fehlerart    :  open error");
+  EXPECT_EQ(row(16).rfind("                USE ", 0), 0u) << row(16);
+  EXPECT_EQ(row(16).substr(row(16).size() - 9), "\\PROJ.O5D") << row(16);
+  EXPECT_EQ(row(17), "                DOS-Fehler     2  Datei nicht gefunden");
+  EXPECT_EQ(row(19), "Press any key to continue...");
+  const auto texts = log_texts(log_path());
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "Start ORVEX 5");
+  EXPECT_EQ(texts[1].substr(texts[1].size() - 13), "open errorUSE");
 }
 
 TEST_F(ErrorScreenTest, WholeProgramStartEntryThenErrorEntry) {
