@@ -1,0 +1,13 @@
+#pragma once
+// The options menu of the relevé list and its "Dateien packen".
+namespace orvex::fileset {
+
+// The options menu; returns to the relevé list after one choice or Esc.
+void O5OPTIO3();
+
+// Packs the shared species list (only under a file lock), the internal
+// species list, the relevé table and the relevé data (free lines dropped),
+// with the console messages of the menu item.
+void pack_files();
+
+}  // namespace orvex::fileset
