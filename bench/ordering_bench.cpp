@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,23 @@ using Clock = std::chrono::steady_clock;
 static double ms_since(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
+
+static double cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+// Wall-clock time is the figure that counts; the processor time beside it
+// tells a slow run on a busy machine from a slow algorithm.
+struct Timer {
+  Clock::time_point wall = Clock::now();
+  double cpu = cpu_ms();
+  void report(const std::string& name, double target, double divisor = 1, const char* unit = "ms") {
+    bench::report(name, ms_since(wall) / divisor, unit, target);
+    bench::report(name + "_cpu", (cpu_ms() - cpu) / divisor, unit, target);
+  }
+};
 
 int main() {
   const std::size_t releves = 100000, lines = 30, n = releves * lines;
@@ -66,14 +84,14 @@ int main() {
   store::KeyExpr key("upper(AUFNCODE)+str(ALFDNR,4)", layout);
   const int kl = key.length();
   std::vector<char> keys(n * kl);
-  auto t0 = Clock::now();
+  Timer eval;
   for (std::size_t i = 0; i < n; ++i) key.evaluate_into(records.data() + i * rl, keys.data() + i * kl);
-  bench::report("ordering_key_eval_3M", ms_since(t0), "ms", 150);
+  eval.report("ordering_key_eval_3M", 150);
 
   store::Ordering ordering(kl);
-  t0 = Clock::now();
+  Timer build;
   ordering.build(keys.data(), n);
-  bench::report("ordering_build_3M", ms_since(t0), "ms", 400);
+  build.report("ordering_build_3M", 400);
   bench::report("ordering_build_peak_rss", bench::peak_rss_mb(), "MB", 600);
 
   // 10,000 replaces of AUFNCODE: each record leaves its place and enters
@@ -81,7 +99,7 @@ int main() {
   std::vector<uint32_t> victims(10000);
   for (auto& v : victims) v = 1 + rng() % n;
   char new_key[64];
-  t0 = Clock::now();
+  Timer moves;
   for (uint32_t r : victims) {
     char* rec = records.data() + std::size_t(r - 1) * rl;
     const char* old_key = keys.data() + std::size_t(r - 1) * kl;
@@ -91,12 +109,12 @@ int main() {
     ordering.insert(new_key, r);
     std::memcpy(keys.data() + std::size_t(r - 1) * kl, new_key, kl);
   }
-  bench::report("ordering_10000_moves", ms_since(t0), "ms", 50);
+  moves.report("ordering_10000_moves", 50);
 
   // Seek a relevé code and walk its lines.
   const int seeks = 100000;
   std::size_t seen = 0;
-  t0 = Clock::now();
+  Timer seek;
   for (int s = 0; s < seeks; ++s) {
     uint32_t r = 1 + rng() % n;
     std::string code(keys.data() + std::size_t(r - 1) * kl, 8);
@@ -107,8 +125,7 @@ int main() {
     for (auto p = ordering.lower_bound(code); ordering.matches(p, code); p = ordering.next(p))
       ++seen;
   }
-  double us = ms_since(t0) * 1000.0 / seeks;
-  bench::report("ordering_seek_30_lines", us, "us", 5);
+  seek.report("ordering_seek_30_lines", 5, seeks / 1000.0, "us");
   if (seen == 0) std::printf("no lines found\n");
   return ordering.check() ? 0 : 1;
 }

@@ -71,11 +71,11 @@ Ordering::Ordering(int key_length) : key_length_(key_length), entry_size_(key_le
 
 void Ordering::clear() {
   leaves_.clear();
-  leaf_data_.clear();
+  leaf_chunks_.clear();
   free_leaves_.clear();
   inners_.clear();
-  inner_seps_.clear();
-  inner_kids_.clear();
+  sep_chunks_.clear();
+  kid_chunks_.clear();
   free_inners_.clear();
   size_ = 0;
   height_ = 0;
@@ -86,22 +86,28 @@ void Ordering::clear() {
 // ------------------------------------------------------------ node storage
 
 char* Ordering::leaf_entry(uint32_t leaf, uint32_t slot) {
-  return leaf_data_.data() + (static_cast<std::size_t>(leaf) * leaf_cap_ + slot) * entry_size_;
+  return leaf_chunks_[leaf >> kChunkShift].get() +
+         (static_cast<std::size_t>(leaf & (kChunkNodes - 1)) * leaf_cap_ + slot) * entry_size_;
 }
 const char* Ordering::leaf_entry(uint32_t leaf, uint32_t slot) const {
-  return leaf_data_.data() + (static_cast<std::size_t>(leaf) * leaf_cap_ + slot) * entry_size_;
+  return leaf_chunks_[leaf >> kChunkShift].get() +
+         (static_cast<std::size_t>(leaf & (kChunkNodes - 1)) * leaf_cap_ + slot) * entry_size_;
 }
 char* Ordering::inner_sep(uint32_t node, uint32_t i) {
-  return inner_seps_.data() + (static_cast<std::size_t>(node) * inner_cap_ + i) * entry_size_;
+  return sep_chunks_[node >> kChunkShift].get() +
+         (static_cast<std::size_t>(node & (kChunkNodes - 1)) * inner_cap_ + i) * entry_size_;
 }
 const char* Ordering::inner_sep(uint32_t node, uint32_t i) const {
-  return inner_seps_.data() + (static_cast<std::size_t>(node) * inner_cap_ + i) * entry_size_;
+  return sep_chunks_[node >> kChunkShift].get() +
+         (static_cast<std::size_t>(node & (kChunkNodes - 1)) * inner_cap_ + i) * entry_size_;
 }
 uint32_t* Ordering::inner_children(uint32_t node) {
-  return inner_kids_.data() + static_cast<std::size_t>(node) * inner_cap_;
+  return kid_chunks_[node >> kChunkShift].get() +
+         static_cast<std::size_t>(node & (kChunkNodes - 1)) * inner_cap_;
 }
 const uint32_t* Ordering::inner_children(uint32_t node) const {
-  return inner_kids_.data() + static_cast<std::size_t>(node) * inner_cap_;
+  return kid_chunks_[node >> kChunkShift].get() +
+         static_cast<std::size_t>(node & (kChunkNodes - 1)) * inner_cap_;
 }
 
 uint32_t Ordering::new_leaf() {
@@ -112,7 +118,8 @@ uint32_t Ordering::new_leaf() {
   } else {
     id = static_cast<uint32_t>(leaves_.size());
     leaves_.emplace_back();
-    leaf_data_.resize(leaves_.size() * leaf_cap_ * entry_size_);
+    if ((id & (kChunkNodes - 1)) == 0)
+      leaf_chunks_.emplace_back(new char[std::size_t{kChunkNodes} * leaf_cap_ * entry_size_]);
   }
   leaves_[id] = LeafMeta{};
   return id;
@@ -126,8 +133,10 @@ uint32_t Ordering::new_inner() {
   } else {
     id = static_cast<uint32_t>(inners_.size());
     inners_.emplace_back();
-    inner_seps_.resize(inners_.size() * inner_cap_ * entry_size_);
-    inner_kids_.resize(inners_.size() * inner_cap_);
+    if ((id & (kChunkNodes - 1)) == 0) {
+      sep_chunks_.emplace_back(new char[std::size_t{kChunkNodes} * inner_cap_ * entry_size_]);
+      kid_chunks_.emplace_back(new uint32_t[std::size_t{kChunkNodes} * inner_cap_]);
+    }
   }
   inners_[id] = InnerMeta{};
   return id;
@@ -182,7 +191,9 @@ void Ordering::layout_sorted(const char* sorted, std::size_t n) {
   const std::size_t fill = std::max<std::size_t>(1, leaf_cap_ - leaf_cap_ / 16);
   const std::size_t leaf_count = (n + fill - 1) / fill;
   leaves_.assign(leaf_count, LeafMeta{});
-  leaf_data_.assign(leaf_count * leaf_cap_ * e, 0);
+  leaf_chunks_.clear();
+  for (std::size_t c = 0; c < (leaf_count + kChunkNodes - 1) / kChunkNodes; ++c)
+    leaf_chunks_.emplace_back(new char[std::size_t{kChunkNodes} * leaf_cap_ * e]);
   std::vector<uint32_t> level(leaf_count);
   std::vector<const char*> mins(leaf_count);
   for (std::size_t l = 0; l < leaf_count; ++l) {

@@ -9,6 +9,7 @@
 // erasing one entry touches one root-to-leaf path; a bulk build sorts all
 // entries in one buffer (radix sort) and lays the leaves out left to right.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -141,11 +142,15 @@ class Ordering {
   uint32_t last_leaf_ = kNone;
 
   std::vector<LeafMeta> leaves_;
-  std::vector<char> leaf_data_;
+  // Node storage grows in chunks of kChunkNodes nodes, so adding a node
+  // never moves the others (no copy of the whole tree on growth).
+  static constexpr uint32_t kChunkShift = 6;
+  static constexpr uint32_t kChunkNodes = 1u << kChunkShift;
+  std::vector<std::unique_ptr<char[]>> leaf_chunks_;
   std::vector<uint32_t> free_leaves_;
   std::vector<InnerMeta> inners_;
-  std::vector<char> inner_seps_;
-  std::vector<uint32_t> inner_kids_;
+  std::vector<std::unique_ptr<char[]>> sep_chunks_;
+  std::vector<std::unique_ptr<uint32_t[]>> kid_chunks_;
   std::vector<uint32_t> free_inners_;
   std::vector<std::pair<uint32_t, uint32_t>> path_;  // (inner node, child taken), reused
 };

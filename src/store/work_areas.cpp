@@ -503,13 +503,17 @@ bool WorkAreas::use(const std::string& dos_name) {
   Area& a = current();
   a.close();
   network_error_ = false;
-  std::string host = platform::resolve_path(with_default_extension(dos_name));
+  const std::string name = with_default_extension(dos_name);
+  std::string host = platform::resolve_path(name);
   try {
     a.open_table(DbfTable::open(
         host, shared_open_ ? DbfTable::Access::kShared : DbfTable::Access::kExclusive, "USE"));
   } catch (const TableBusy&) {
     network_error_ = true;
     return false;
+  } catch (const OpenError& e) {
+    // The error screen names the file as the program gave it.
+    throw OpenError(e.operation(), name, e.dos_code());
   }
   return true;
 }
@@ -533,8 +537,15 @@ void WorkAreas::create(const std::string& dos_name, const std::vector<FieldSpec>
 void WorkAreas::create(const std::string& dos_name, const RecordLayout& layout) {
   Area& a = current();
   a.close();
-  std::string host = platform::resolve_for_create(with_default_extension(dos_name));
-  a.open_table(DbfTable::create(host, layout, "CREATE"));
+  const std::string name = with_default_extension(dos_name);
+  std::string host = platform::resolve_for_create(name);
+  try {
+    a.open_table(DbfTable::create(host, layout, "CREATE"));
+  } catch (const TableBusy&) {
+    throw;
+  } catch (const OpenError& e) {
+    throw OpenError(e.operation(), name, e.dos_code());
+  }
 }
 
 void WorkAreas::create_index(const std::string& key_text, const std::string& dos_name) {

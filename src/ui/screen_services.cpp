@@ -17,6 +17,17 @@ const char* const kColorNames[8] = {"N", "B", "G", "BG", "R", "RB", "GR", "W"};
 
 // Colour letters: each sets its bits, so "bg", "gb", "rb" combine.
 int color_bits(std::string_view letters, bool& bright) {
+  // A colour may also be given by its number, 0-15.
+  std::string_view digits = letters;
+  while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+  while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
+  if (!digits.empty() && digits.size() <= 2 &&
+      digits.find_first_not_of("0123456789") == std::string_view::npos) {
+    int n = 0;
+    for (char d : digits) n = n * 10 + (d - '0');
+    if (n & 8) bright = true;
+    return n & 7;
+  }
   int bits = 0;
   for (char c : letters) {
     switch (c) {

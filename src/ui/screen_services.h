@@ -18,8 +18,8 @@ namespace orvex::ui {
 // unselected.  As text it is comma-separated "fg/bg" parts; the colour
 // letters are n b g bg r rb gr w (either case, letters of one colour may come
 // in any order: "gb" is cyan too), "+" after the foreground makes it bright,
-// "*" after the background makes the background bright.  A part without "/"
-// is a foreground on black.
+// "*" after the background makes the background bright; a colour may also be
+// its number 0-15.  A part without "/" is a foreground on black.
 struct ColorSetting {
   uint8_t attr[5] = {0x07, 0x70, 0x00, 0x00, 0x70};  // W/N,N/W,N/N,N/N,N/W
 };

@@ -100,7 +100,9 @@ void expect_common_screen(const std::string& routine, const std::string& line, c
 }
 
 TEST_F(ErrorScreenTest, MissingTableShowsOpenErrorWithDosCodeAndLogsIt) {
-  const std::string missing = dos(work_dir()) + "\\FEHLT.O5H";
+  // A name relative to the current directory keeps the line short: the
+  // screen names the file as the program gave it.
+  const std::string missing = "FEHLT.O5H";
   const int code = run("x", [&] {
     RoutineScope routine("DATEILADEN", 77);
     db().select(4);
@@ -291,7 +293,7 @@ TEST_F(ErrorScreenTest, WholeProgramFileSetWithoutItsDataTableEndsOnTheOpenError
   EXPECT_EQ(run_script("{Enter}{Enter}x"), kErrorExit);
   EXPECT_EQ(row(15), "Fehlerart    :  open error");
   EXPECT_EQ(row(16).rfind("                USE ", 0), 0u) << row(16);
-  EXPECT_EQ(row(16).substr(row(16).size() - 9), "\\PROJ.O5D") << row(16);
+  EXPECT_EQ(row(16).substr(row(16).size() - 8), "PROJ.O5D") << row(16);
   EXPECT_EQ(row(17), "                DOS-Fehler     2  Datei nicht gefunden");
   EXPECT_EQ(row(19), "Press any key to continue...");
   const auto texts = log_texts(log_path());

@@ -122,6 +122,13 @@ TEST_F(Copies, ToTableAndBackWithCondition) {
   EXPECT_EQ(z.record(), "   4Carex  ");
   z.skip();
   EXPECT_EQ(z.record(), "   2Zea m  ");
+  // An attached index hears of appended records.
+  z.create_index("upper(ARTNAME)", path("ziel.ix"));
+  append_from_table(z, path("kopie.DBF"));
+  EXPECT_TRUE(z.seek("ABIES"));
+  EXPECT_EQ(z.recno(), 3u);
+  z.skip();
+  EXPECT_EQ(z.recno(), 1u);
 }
 
 TEST_F(StoreTest, AppendFromDelimitedAndFixedText) {

@@ -160,6 +160,10 @@ TEST_F(StoreTest, IndexFollowsChangesAndSurvivesReopen) {
   a.replace("ARTNAME", "Bromus");
   a.go_top();
   a.replace("ARTNAME", "Zannichellia");  // Allium moves to the end
+  a.skip();  // from its new place: nothing follows
+  EXPECT_TRUE(a.eof());
+  a.skip(-2);
+  EXPECT_EQ(a.get("ARTNAME").substr(0, 5), "Carex");  // from the end: Zannichellia, then Carex
   a.go_top();
   std::string seen;
   for (; !a.eof(); a.skip()) seen += a.get("ARTNAME").substr(0, 2);

@@ -50,7 +50,8 @@ TEST_F(ScreenServicesTest, AttributesOfTheProgramsColours) {
     uint8_t attr;
   };
   const Case cases[] = {{"w/b", 0x17}, {"gr+/gr", 0x6E}, {"n+/n", 0x08}, {"w+/r", 0x4F},
-                        {"bg/b", 0x13}, {"N/W", 0x70},   {"gr+/b", 0x1E}, {"w/n*", 0x87}};
+                        {"bg/b", 0x13}, {"N/W", 0x70},   {"gr+/b", 0x1E}, {"w/n*", 0x87},
+                        {"15/1", 0x1F},  {"x/b", 0x10}};
   for (const Case& c : cases) EXPECT_EQ(parse_color_part(c.part), c.attr) << c.part;
 
   set_color("w/b,gr+/gr");
