@@ -265,7 +265,9 @@ void browse(RowSource& source, int top, int left, int bottom, int right,
       b.place_cursor();
       const int action = callback(mode, b.column());
       if (action == kBrowseEnd) return false;
-      if (action == kBrowseRepaint || source.position() != before || !source.valid()) {
+      // An empty table stays as the callback drew it (its message).
+      const bool lost_row = !source.valid() && !(was_empty && source.empty());
+      if (action == kBrowseRepaint || source.position() != before || lost_row) {
         b.settle();
         b.paint();
         // The callback removed the last row: say so at once, as on entry.

@@ -201,7 +201,11 @@ TEST_F(ReleveListTest, EmptyListMessageAndEnterStartsNewReleve) {
   EXPECT_EQ(ScriptDriver::attr(10, 40), kHot);
 
   // Enter and N lead to the new-relevé dialog; L has nothing to delete.
-  run_list("{Enter}N{Del}L");
+  for (const char* keys : {"{Enter}", "N"}) {
+    run_list(keys);
+    EXPECT_SCREEN(10, 4, "Neue Aufnahme erstellen:") << keys;
+  }
+  run_list("{Enter}{Esc}{Del}L");
   EXPECT_EQ(releve::list_state().KV_MODUS, ' ');
   EXPECT_SCREEN(8, 10, "Aufnahmenliste ist leer");
 }
@@ -503,7 +507,7 @@ TEST_F(ReleveListTest, ColourEdit) {
 TEST_F(ReleveListTest, PositionKeptAcrossPasses) {
   std::vector<std::vector<std::string>> many;
   for (int i = 1; i <= 30; ++i) {
-    char code[16];
+    char code[32];
     std::snprintf(code, sizeof code, "PROJA%03d", i);
     many.push_back({code, "Titel"});
   }

@@ -18,7 +18,8 @@ void reset_ui() {
 
 ScriptDriver::ScriptDriver(std::string_view script)
     : frontend_(ui::parse_key_script(script),
-                [this](const std::string& name, const ui::VirtualScreen& s) { dumps_[name] = s.dump(); }),
+                [this](const std::string& name, const ui::VirtualScreen& s) { dumps_[name] = s.dump(); },
+                [this](const ui::VirtualScreen& s) { at_end_ = std::make_unique<ui::VirtualScreen>(s); }),
       previous_(ui::frontend()) {
   ui::set_frontend(&frontend_);
 }
@@ -29,6 +30,14 @@ bool ScriptDriver::run(const std::function<void()>& fn) {
   try {
     fn();
   } catch (const ui::NoMoreKeys&) {
+    if (at_end_) {
+      ui::VirtualScreen& live = ui::screen();
+      for (int r = 0; r < ui::VirtualScreen::kRows; ++r)
+        for (int c = 0; c < ui::VirtualScreen::kCols; ++c) live.put(r, c, at_end_->at(r, c));
+      live.set_cursor(at_end_->cursor_row(), at_end_->cursor_col());
+      live.show_cursor(at_end_->cursor_visible());
+      at_end_.reset();
+    }
     return false;
   }
   return true;

@@ -14,10 +14,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "ui/key_script.h"
+#include "ui/vscreen.h"
 
 namespace orvex::testsupport {
 
@@ -35,7 +37,9 @@ class ScriptDriver {
   ScriptDriver& operator=(const ScriptDriver&) = delete;
 
   // Runs fn.  True when fn returned; false when it waited for a key after the
-  // script had run out (fn is then abandoned by an exception).  Any other
+  // script had run out (fn is then abandoned by an exception; the screen is
+  // put back as it stood while fn waited, before unwinding restored any
+  // saved screen).  Any other
   // exception, ProgramExit included, passes through.  May be called again to
   // go on with the rest of the script.
   bool run(const std::function<void()>& fn);
@@ -53,6 +57,7 @@ class ScriptDriver {
 
  private:
   std::map<std::string, std::string> dumps_;
+  std::unique_ptr<ui::VirtualScreen> at_end_;
   ui::KeyScriptFrontend frontend_;
   ui::Frontend* previous_;
 };
