@@ -350,41 +350,48 @@ void new_line_card(EntryState& st, const Chosen& chosen) {
   std::string soz(static_cast<size_t>(sociability_width()), ' ');
   std::string vit(static_cast<size_t>(vitality_width()), ' ');
 
-  ui::Form form;
   ui::write_at(16, 3, "Schicht : _");
   std::string layers = "(";
   for (char c : rtrim(options().get(fld::STRDISKRLI))) layers += std::string(" ") + c;
   ui::write_at(16, 25, layers + " )");
-  form.add(16, 13, layer, "!", [&layer] {
-    if (fileset::layer_input_ok(layer)) return true;
-    warning_tone(2);
-    return false;
-  });
-
   ui::write_at(17, 3, "Deckung :");
   ui::write_at(17, 25, "(" + trim(options().get(fld::DECKDISKRL)) + ")");
-  // Leaving the cover upwards is always allowed: back to the layer.
-  form.add(17, 13, cover, "XXXX", [&cover] {
-    if (fileset::cover_input_ok(cover) || ui::keyboard().last_key() == ui::key::kUp) return true;
-    warning_tone(2);
-    return false;
-  });
-
   ui::write_at(18, 3, lit("    Soziabilität             (Ändern ") + "\x1A" + " Optionen)");
   ui::write_at(18, 3, lit("    Soziabilität :"));
-  if (!soz.empty()) form.add_after(soz, std::string(soz.size(), 'X'));
   ui::write_at(19, 3, lit("    Vitalität    :"));
-  if (!vit.empty()) form.add_after(vit, std::string(vit.size(), 'X'));
-
   ui::write_at(20, 3, "Zusatz1 :");
   ui::write_at(21, 3, "Zusatz2 :");
   write_in(s.FTITEL, 24, 3, pad("Esc: Abbrechen", 25) + kEnterGlyph + "..Speichern");
 
-  // 8. With a layer preset the cursor starts on the cover.
-  if (layer != " ") ui::keyboard().stuff(std::vector<int>{ui::key::kEnter});
+  // 9. The cover may be left upwards unchecked (back to the layer), and Up
+  // in the layer ends the whole form: a card that ends with an input
+  // outside its list is refused with the tone and edited again.
+  int last = 0;
+  for (;;) {
+    ui::Form form;
+    form.add(16, 13, layer, "!", [&layer] {
+      if (fileset::layer_input_ok(layer)) return true;
+      warning_tone(2);
+      return false;
+    });
+    form.add(17, 13, cover, "XXXX", [&cover] {
+      if (fileset::cover_input_ok(cover) || ui::keyboard().last_key() == ui::key::kUp) return true;
+      warning_tone(2);
+      return false;
+    });
+    // After the labels "    Soziabilität :" and "    Vitalität    :".
+    constexpr int kAfterLabel = 3 + 18 + ui::Form::kWriteAfterGap;
+    if (!soz.empty()) form.add(18, kAfterLabel, soz, std::string(soz.size(), 'X'));
+    if (!vit.empty()) form.add(19, kAfterLabel, vit, std::string(vit.size(), 'X'));
 
-  // 9.
-  const int last = form.read();
+    // 8. With a layer preset the cursor starts on the cover.
+    if (layer != " ") ui::keyboard().stuff(std::vector<int>{ui::key::kEnter});
+    last = form.read();
+    if (last == ui::key::kEsc) break;
+    if (fileset::layer_input_ok(layer) && (trim(cover).empty() || fileset::cover_input_ok(cover)))
+      break;
+    warning_tone(2);
+  }
   st.last_layer = layer;
   if (last == ui::key::kEsc) return;
   if (trim(cover).empty()) {

@@ -431,6 +431,13 @@ TEST_F(SpeciesEntryTest, LayerAndCoverChecks) {
   EXPECT_EQ(run_entry("ab{Enter}K{Enter}7{Enter}"), kNoResult);
   EXPECT_EQ(tone_frequencies(), (std::vector<int>{380, 80}));
   EXPECT_EQ(ui::screen().cursor_row(), 17);
+  // A cover left upwards and then the whole card left upwards from the layer
+  // is refused all the same: the card comes back on the cover.
+  EXPECT_EQ(run_entry("ab{Enter}K{Enter}7{Up}{Up}"), kNoResult);
+  EXPECT_EQ(tone_frequencies(), (std::vector<int>{380, 80}));
+  EXPECT_EQ(ui::screen().cursor_row(), 17);
+  EXPECT_SCREEN(17, 13, "7   ");
+  EXPECT_TRUE(work_lines().empty());
   // Esc on the card adds nothing but keeps the layer as the next preset.
   EXPECT_EQ(run_entry("ab{Enter}K{Enter}{Esc}ab{Enter}"), kNoResult);
   EXPECT_TRUE(work_lines().empty());
