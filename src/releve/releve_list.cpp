@@ -13,6 +13,7 @@
 #include "frame/settings.h"
 #include "platform/cp437.h"
 #include "program_entry.h"
+#include "releve/releve_menu.h"
 #include "store/field.h"
 #include "store/work_areas.h"
 #include "ui/browse.h"
@@ -160,10 +161,10 @@ void run_list_action(char action) {
       species_view_placeholder();
       break;
     case 'N':
-      if (releve_new_placeholder()) releve_menu_placeholder();
+      if (new_releve_dialog()) releve_menu();
       break;
     case 'E':
-      releve_menu_placeholder();
+      releve_menu();
       break;
     case 'L':
       AUFNLOESCH();
@@ -677,8 +678,6 @@ void HILFE() {
 
 // ---------------------------------------------------------------- later parts
 
-bool releve_new_placeholder() { return false; }
-void releve_menu_placeholder() {}
 void species_view_placeholder() {}
 bool export_menu_placeholder() { return false; }
 bool indicator_placeholder() { return false; }

@@ -50,10 +50,6 @@ void HILFE();
 
 // List actions of other parts of the program; each leaves the list as it is
 // until it is built.
-// N: the new-relevé dialog; true when it created a relevé (the relevé menu
-// then opens on it).
-bool releve_new_placeholder();
-void releve_menu_placeholder();     // E: relevé menu of the current relevé
 void species_view_placeholder();    // R: relevé data by species
 // X: the export menu; true when it ran (the list then goes back to its first
 // relevé and the current-relevé work table is made anew).
