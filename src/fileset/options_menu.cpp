@@ -1,6 +1,198 @@
 #include "fileset/options_menu.h"
 
+#include <string>
+
+#include "fileset/tables.h"
+#include "frame/error_screens.h"
+#include "frame/settings.h"
+#include "platform/cp437.h"
+#include "species/species_list.h"
+#include "store/dbf_table.h"
+#include "store/work_areas.h"
+#include "ui/console.h"
+#include "ui/dialogs.h"
+#include "ui/menu.h"
+#include "ui/screen_services.h"
+
 namespace orvex::fileset {
-void O5OPTIO3() {}
-void pack_files() {}
+
+namespace {
+
+using cp437::lit;
+using frame::db;
+using frame::settings;
+
+// Menu items by number.
+enum Item {
+  kColours = 1,
+  kPaths,
+  kStandardHeader,
+  kNewFileOptions,
+  kHeaderStructure,
+  kInternalList,
+  kSharedList,
+  kPack,
+  kBack,
+};
+
+// The shared-open switch of the table engine set for a while.
+class SharedOpenScope {
+ public:
+  explicit SharedOpenScope(bool shared) : previous_(db().shared_open()) {
+    db().set_shared_open(shared);
+  }
+  ~SharedOpenScope() { db().set_shared_open(previous_); }
+  SharedOpenScope(const SharedOpenScope&) = delete;
+  SharedOpenScope& operator=(const SharedOpenScope&) = delete;
+
+ private:
+  bool previous_;
+};
+
+// Record 1 is the list's title record and carries the in-use mark.  Were it
+// packed away, the first species would move into its place and the mark
+// would be written into that species' name, so a deleted title record is
+// recalled instead.
+void keep_title_record(store::Area& list) {
+  if (list.record_count() < 1) return;
+  list.go_to(1);
+  if (list.deleted()) list.recall();
+}
+
+// A list reached at the network location is open for shared use, and the
+// table engine packs only what it holds alone: the list is opened again
+// exclusively for the packing, which works only while no other workstation
+// has it open at all, and then shared again with both orders.
+void pack_shared_list(store::Area& list) {
+  store::WorkAreas& w = db();
+  const std::string& path = settings().EXTARTLIST;
+  const std::vector<std::string> indexes = {name_index_path(path), code_index_path(path)};
+  const int order = list.order();
+  list.close();
+  int r;
+  {
+    SharedOpenScope exclusive(false);
+    r = w.dbuse(path);
+  }
+  if (r == 1) {
+    w.open_indexes(indexes);
+    keep_title_record(list);
+    list.pack();
+    list.close();
+  }
+  {
+    SharedOpenScope shared(true);
+    if (!w.use(path)) throw store::TableBusy("USE", path);
+  }
+  w.open_indexes(indexes);
+  list.set_order(order);
+  list.go_top();
+}
+
+// Step 4.1: the shared species list, only while no other workstation holds a
+// lock on it.
+void pack_species_list() {
+  store::WorkAreas& w = db();
+  store::Area& list = w.area(kAreaSpecies);
+  if (!list.used()) return;
+  w.select(kAreaSpecies);
+  if (!list.lock_file()) return;
+  if (list.table().shared()) {
+    list.unlock();
+    pack_shared_list(list);
+    return;
+  }
+  keep_title_record(list);
+  list.pack();
+  list.unlock();
+}
+
+void pack_area(int area) {
+  db().select(area);
+  db().current().pack();
+}
+
+// Step 4.4: free lines are packed away with the deleted ones.
+void pack_releve_data() {
+  db().select(kAreaData);
+  store::Area& data = db().current();
+  const int code = data.field_index(fld::AUFNCODE);
+  for (data.go_top(); !data.eof(); data.skip()) {
+    if (data.get(code).starts_with(kFreeLinePrefix)) data.delete_record();
+  }
+  data.pack();
+}
+
+}  // namespace
+
+void pack_files() {
+  frame::RoutineScope routine("PACKEN", __LINE__);
+  ui::clear_screen();
+  ui::con_newline();
+  ui::con_newline();
+  ui::con_write(lit(" Löschmarkierte Datensätze werden physisch entfernt,"));
+  ui::con_newline();
+  ui::con_write(lit(" die Dateigröße wird damit verkleinert."));
+  ui::con_newline();
+  ui::con_newline();
+  ui::con_write(" Bitte um etwas Geduld ..");
+
+  routine.at(__LINE__);
+  pack_species_list();
+  ui::con_write("....");
+  routine.at(__LINE__);
+  pack_area(kAreaInternal);
+  ui::con_write("..");
+  routine.at(__LINE__);
+  pack_area(kAreaReleve);
+  ui::con_write("..");
+  routine.at(__LINE__);
+  pack_releve_data();
+  ui::con_write(".....");
+  // The header definitions and the options table are never packed.
+}
+
+void O5OPTIO3() {
+  frame::RoutineScope routine("O5OPTIO3", __LINE__);
+  const frame::Settings& s = settings();
+  // 1.
+  ui::set_color(s.FARB_AUFKA);
+  ui::FLAECHE(4, 11, 22, 60);
+  ui::write_at(5, 15, "Optionen:");
+  ui::BUTTON3(6, 13, 20, 58, 1);
+
+  // 2.
+  ui::write_at(7, 15, lit("───── Programm-Optionen ─────"));
+  ui::write_at(13, 15, lit("────── Datei-Optionen ───────"));
+  ui::write_at(18, 25, lit("────────"));
+  ui::LightBar menu;
+  menu.prompt(8, 15, lit("(Farben ändern)"))
+      .prompt(9, 15, "(Pfade zu Dateien)")
+      .prompt(10, 15, "(Standardkopf bearbeiten)")
+      .prompt(11, 15, "(Optionen f. neue Dateien)")
+      .prompt(14, 15, "(Kopfdatenstruktur  bearbeiten)")
+      .prompt(15, 15, "(Interne Artenliste bearbeiten)")
+      .prompt(16, 15, "Externe Artenliste bearbeiten")
+      .prompt(17, 15, "Dateien packen")
+      .prompt(19, 15, lit("<< Zurück"));
+
+  // 3. The items in parentheses are not built: they lead back to the list.
+  switch (menu.run()) {
+    case kSharedList:
+      db().select(kAreaSpecies);
+      species::species_list_screen();
+      break;
+    case kPack:
+      // 4.
+      pack_files();
+      break;
+    default:
+      break;
+  }
+
+  // 5.
+  db().select(kAreaWork);
+  ui::clear_screen();
+}
+
 }  // namespace orvex::fileset

@@ -16,10 +16,14 @@ char STR_H2U(char internal_letter);
 
 // True when `layer` occurs in STRDISKRLI without its trailing blanks.
 bool layer_input_ok(std::string_view layer);
-// True when DECKDISKRL is empty or holds " " + trim(cover) + " ".
+// True when DECKDISKRL is empty or holds " " + trim(cover) + " ".  Leaving
+// the cover field upwards is always allowed; that is the caller's test, since
+// only the caller knows the key.
 bool cover_input_ok(std::string_view cover);
 
-// The layer-scale and cover-scale dialogs; Esc changes nothing.
+// The layer-scale and cover-scale dialogs; Esc changes nothing.  The cover
+// values are read by position (one blank before each), so an empty entry
+// keeps its place and is written back as two blanks in a row.
 void OPT_STREDI();
 void OPT_DECKED();
 

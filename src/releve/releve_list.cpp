@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fileset/fileset.h"
+#include "fileset/options_menu.h"
 #include "fileset/tables.h"
 #include "frame/area_rows.h"
 #include "frame/frame.h"
@@ -198,7 +199,7 @@ void run_list_action(char action) {
       open_other_fileset();
       break;
     case 'O':
-      options_menu_placeholder();
+      fileset::O5OPTIO3();
       break;
     default:
       break;
@@ -682,7 +683,6 @@ void species_view_placeholder() {}
 bool export_menu_placeholder() { return false; }
 bool indicator_placeholder() { return false; }
 void import_menu_placeholder() {}
-void options_menu_placeholder() {}
 void backup_placeholder() {}
 
 }  // namespace orvex::releve

@@ -59,7 +59,6 @@ bool export_menu_placeholder();
 // before it opens its own table there.
 bool indicator_placeholder();
 void import_menu_placeholder();     // I: import menu
-void options_menu_placeholder();    // O: options menu
 void backup_placeholder();          // backup copy to diskette
 
 // D: the file-set dialogue.  A failed opening after the old set was closed
