@@ -7,6 +7,7 @@
 
 #include "fileset/tables.h"
 #include "frame/area_rows.h"
+#include "frame/error_screens.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
 #include "store/field.h"
@@ -121,6 +122,7 @@ EditorState& editor_state() {
 
 // New label and export code of the current item.
 void rename_panel() {
+  frame::RoutineScope routine("KOPFNAME", __LINE__);
   EditorState& st = editor_state();
   store::Area& k = header_defs();
   if (st.renaming || k.eof() || !editable(k.get(fld::FIELD_TYPE).front())) return;
@@ -331,6 +333,7 @@ std::string header_number(std::string_view typed, int width, int decimals) {
 }
 
 void load_header_data() {
+  frame::RoutineScope routine("KOPFLADEN", __LINE__);
   store::Area& k = header_defs();
   store::Area& h = releves();
   for (k.go_top(); !k.eof(); k.skip(1)) {
@@ -353,6 +356,7 @@ void load_header_data() {
 }
 
 void save_header_data() {
+  frame::RoutineScope routine("KOPFSPEICH", __LINE__);
   store::Area& k = header_defs();
   store::Area& h = releves();
   if (h.eof()) return;
@@ -372,6 +376,7 @@ void save_header_data() {
 }
 
 void header_editor() {
+  frame::RoutineScope routine("KOPFEDIT", __LINE__);
   if (releves().eof()) return;
   const int area_before = db().selected();
   const bool cursor_before = ui::cursor_is_on();

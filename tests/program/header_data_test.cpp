@@ -14,6 +14,7 @@
 #include "frame/settings.h"
 #include "platform/cp437.h"
 #include "releve/header_data.h"
+#include "releve/releve_list.h"
 #include "store/work_areas.h"
 #include "support/program_fixture.h"
 #include "ui/hot_keys.h"
@@ -148,6 +149,8 @@ class HeaderDataTest : public ProgramFixture {
     settings().O5TEMPDIR = dos(temp_dir());
     ScriptDriver driver("");
     ASSERT_TRUE(driver.run([] { ASSERT_EQ(fileset::DATEILADEN("KOPF.O5O"), "KOPF.O5O"); }));
+    settings().AUFNLIDB = "KOPF.O5O";
+    settings().AUFNLI = "KOPF.O5O";
   }
 
   void open_standard_set() {
@@ -177,6 +180,18 @@ class HeaderDataTest : public ProgramFixture {
     return k.get(field);
   }
 };
+
+// From the relevé list: Enter opens the relevé menu, its header item the
+// editor on the chosen relevé; Esc saves and goes back to the list.
+TEST_F(HeaderDataTest, ReachedFromTheReleveMenu) {
+  open_standard_set();
+  ScriptDriver driver("{Down}{Enter}{Up}{Enter}{Dump:editor}Dorf{Enter}{Esc}{Dump:back}");
+  EXPECT_FALSE(driver.run([] { releve::releve_list(); }));
+  EXPECT_NE(driver.dumps().at("editor").find("KOPFA002 Zweite"), std::string::npos);
+  EXPECT_NE(driver.dumps().at("back").find("Dateititel"), std::string::npos);
+  EXPECT_EQ(value(2, "ORT"), "Dorf                ");
+  EXPECT_EQ(value(1, "ORT"), "Waldrand            ");
+}
 
 TEST(HeaderNumber, Conversion) {
   struct Case {
