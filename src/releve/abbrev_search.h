@@ -36,11 +36,10 @@ AbbrevTokens split_abbrev(std::string_view text);
 // first token that begins with "?" emptied (it then matches every name).
 AbbrevTokens search_tokens(std::string_view abbrev);
 
-// Whether a species name matches: its upper-cased form begins with token 1,
-// and its k-th word (k = 2..5, split like the abbreviation) begins with
-// token k.  Empty tokens match anything.  `upper_name` must already be
-// upper-cased.
-bool name_matches(std::string_view upper_name, const AbbrevTokens& tokens);
+// Whether a species name matches tokens made by search_tokens(): its
+// upper-cased form begins with token 1, and its k-th word (k = 2..5, split
+// like the abbreviation) begins with token k.  Empty tokens match anything.
+bool name_matches(std::string_view name, const AbbrevTokens& tokens);
 
 enum class HitSource { kInternal, kShared, kSeparator };
 

@@ -245,6 +245,7 @@ void rebuild_hit_list(EntryState& st) {
                            db().area(fileset::kAreaSpecies), [&probe] { return probe(); });
   st.highlighted = first_species_row(st.rows);
   for (int i = 0; i < static_cast<int>(st.rows.size()); ++i) draw_hit_row(st, i);
+  ui::set_cursor(kAbbrevRow, kAbbrevCol + static_cast<int>(st.abbrev.size()));
 }
 
 void not_found_message(const std::string& abbrev) {

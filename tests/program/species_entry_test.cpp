@@ -279,11 +279,31 @@ TEST_F(SpeciesEntryTest, HitListInternalFirstThenSeparatorAndSharedUpToTen) {
             std::vector<std::string>{kSeparator});
   EXPECT_EQ(releve::first_species_row(releve::build_hit_list("zz", in, shared)), -1);
 
+  // The title record is no species, whatever is typed.
+  EXPECT_EQ(hit_texts(releve::build_hit_list("!", in, shared)), std::vector<std::string>{kSeparator});
+
   // A waiting key stops the walk where it is: no separator, no shared rows.
   int asked = 0;
   rows = releve::build_hit_list("a", in, shared, [&asked] { return ++asked > 2; });
   EXPECT_EQ(hit_texts(rows), (std::vector<std::string>{hit("Acer campestre", "ACERCAMP", "Int"),
                                                        hit("Agrostis capillaris", "AGROCAPI", "Int")}));
+  asked = 0;
+  rows = releve::build_hit_list("? c", in, shared, [&asked] { return ++asked > 1; });
+  EXPECT_EQ(hit_texts(rows), std::vector<std::string>{hit("Acer campestre", "ACERCAMP", "Int")});
+
+  // Identical records are two rows, each with its own record number.
+  for (int i = 0; i < 2; ++i) {
+    in.append_blank();
+    in.replace("ARTNAME", "Abies alba");
+    in.replace("SPCODE1", "ABIEALBA");
+  }
+  rows = releve::build_hit_list("? alba", in, shared);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0].text, rows[1].text);
+  EXPECT_EQ(rows[0].recno, 4);
+  EXPECT_EQ(rows[1].recno, 5);
+  EXPECT_EQ(rows[2].source, HitSource::kSeparator);
+  EXPECT_EQ(rows[3].recno, 2);
 }
 
 // ---------------------------------------------------------------- search keys
