@@ -11,6 +11,7 @@
 #include "platform/dos_path.h"
 #include "platform/dos_services.h"
 #include "platform/file_ops.h"
+#include "releve/save_journal.h"
 #include "store/errors.h"
 #include "store/work_areas.h"
 #include "ui/console.h"
@@ -292,6 +293,8 @@ std::string DATEILADEN(const std::string& path) {
     ui::text_file_close();
     w.close_all();
   }
+  // A save that was cut off last time is undone before anything is read.
+  releve::roll_back_interrupted_save(path);
 
   // 2.
   std::string gauge;

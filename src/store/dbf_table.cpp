@@ -132,6 +132,7 @@ void DbfTable::read_bytes(uint64_t offset, char* out, std::size_t n) {
 void DbfTable::write_bytes(uint64_t offset, const char* data, std::size_t n,
                            const char* operation) {
   if (read_only_) throw WriteError(operation, path_ + ": read-only file", 5);
+  unsynced_ = true;  // even a failed write may have left bytes behind
   try {
     file_->write_at(offset, data, n);
   } catch (const platform::FileError&) {
@@ -272,6 +273,7 @@ void DbfTable::write_header() {
   char* h = header_raw_.data();
   stamp_date(h);
   put32(h + 4, count_);
+  unsynced_ = true;
   try {
     // Only the first 8 bytes change; the descriptors stay as they are.
     file_->write_at(0, h, 8);
@@ -309,6 +311,7 @@ void DbfTable::write_fresh(const std::string& operation) {
   count_ = 0;
   std::string all = header_raw_;
   all.push_back(kEndByte);
+  unsynced_ = true;
   try {
     file_->truncate(0);
     file_->write_at(0, all.data(), all.size());
@@ -571,6 +574,29 @@ void DbfTable::zap() {
   }
 }
 
+void DbfTable::truncate(uint32_t count) {
+  if (access_ != Access::kExclusive) throw ExclusiveRequired("TRUNCATE", path_);
+  const uint64_t end = record_offset(count + 1);
+  uint64_t size = 0;
+  try {
+    size = file_->size();
+  } catch (const platform::FileError&) {
+    rethrow_io_error("TRUNCATE");
+  }
+  if (size < end) throw OpenError("TRUNCATE", path_, kDosInvalidData);
+  drop_cache();
+  count_ = count;
+  char e = kEndByte;
+  write_bytes(end, &e, 1, "TRUNCATE");
+  write_header();
+  header_dirty_ = false;
+  try {
+    file_->truncate(end + 1);
+  } catch (const platform::FileError&) {
+    rethrow_io_error("TRUNCATE");
+  }
+}
+
 void DbfTable::flush() {
   if (!header_dirty_ || read_only_) return;
   if (access_ == Access::kShared) {
@@ -584,12 +610,15 @@ void DbfTable::flush() {
 
 void DbfTable::commit() {
   flush();
-  if (read_only_) return;
+  // A sync costs a disk flush even when nothing changed: only tables
+  // written to since the last one are synced.
+  if (read_only_ || !unsynced_) return;
   try {
     file_->sync();
   } catch (const platform::FileError&) {
     rethrow_io_error("COMMIT");
   }
+  unsynced_ = false;
 }
 
 bool DbfTable::lock_file() {

@@ -114,9 +114,14 @@ class DbfTable {
   void pack();
   // Removes all records.
   void zap();
+  // Cuts the table back to its first `count` records, which the file must
+  // hold (exclusive use only): undoes the appends of an interrupted save.
+  // Also sets the count when the header had not been updated yet.
+  void truncate(uint32_t count);
   // Writes the header (date, count) and the end byte if anything changed.
   void flush();
-  // flush() and sync to disk.
+  // flush() and sync to disk (no sync when nothing was written since the
+  // last one).
   void commit();
 
   // Locks of shared use; always granted in exclusive use.
@@ -160,6 +165,7 @@ class DbfTable {
   int header_length_ = 0;
   uint32_t count_ = 0;
   bool header_dirty_ = false;
+  bool unsynced_ = false;  // written to since the last sync
   std::string header_raw_;  // the header as read, rewritten with new date/count
 
   // Block cache, direct mapped; only used in exclusive use, where no other
