@@ -181,7 +181,8 @@ class RenameKeys {
 // ---------------------------------------------------------------- row handler
 
 // Input on the value of an editable item at the cursor; returns the key that
-// ended it.  Esc leaves the edit buffer untouched.
+// ended it, or 0 when the picture leaves nothing to type.  Esc leaves the
+// edit buffer untouched.
 int edit_value(const Item& item) {
   EditorState& st = editor_state();
   store::Area& k = header_defs();
@@ -194,8 +195,16 @@ int edit_value(const Item& item) {
   ui::cursor_on(true);
   ui::Form form;
   form.add(st.input_row, st.input_col, value, picture);
+  // A form without an input position returns without reading a key.
+  ui::Keyboard& kb = ui::keyboard();
+  const int before = kb.last_key();
+  kb.set_last_key(ui::key::kNone);
   const int how = form.read();
   st.input_row = st.input_col = -1;
+  if (how == ui::key::kNone) {
+    kb.set_last_key(before);
+    return how;
+  }
   if (how == ui::key::kEsc) return how;
 
   if (item.type == 'N') value = header_number(value, item.len, item.dec);
@@ -214,8 +223,8 @@ int header_row_handler(int mode, int column, ui::RowSource& rows) {
   if (mode == ui::kBrowseKey && last == ui::key::kEsc) return ui::kBrowseEnd;
 
   const Item item = current_item();
-  if (editable(item.type) && item.len > 0) {
-    st.turned = st.resting = false;
+  bool typed = editable(item.type) && item.len > 0;
+  if (typed) {
     if (column != kValueColumn) {
       // Back to the value column first (first column, then one right).
       kb.stuff(std::vector<int>{ui::key::kCtrlHome, ui::key::kRight});
@@ -226,9 +235,14 @@ int header_row_handler(int mode, int column, ui::RowSource& rows) {
     if (mode == ui::kBrowseKey && kb.buffered() == 0) kb.stuff(std::vector<int>{last});
 
     const int row = ui::cursor_row(), col = ui::cursor_col();
-    for (;;) {
+    while (typed) {
       const int how = edit_value(item);
+      if (how != ui::key::kNone) st.turned = st.resting = false;
       switch (how) {
+        case ui::key::kNone:
+          // Nothing to type here: passed over like a caption.
+          typed = false;
+          break;
         case ui::key::kEsc:
           return ui::kBrowseEnd;
         case ui::key::kEnter:
@@ -250,7 +264,7 @@ int header_row_handler(int mode, int column, ui::RowSource& rows) {
     }
   }
 
-  // A caption row, a hidden item or an item without width.
+  // A caption row, a hidden item or an item with nothing to type.
   if (st.resting) {
     if (rows.position() == st.rest_at && mode != ui::kBrowseKey) return ui::kBrowseContinue;
     // The user moved or pressed a key: a new pass.

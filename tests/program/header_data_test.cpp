@@ -289,7 +289,11 @@ TEST_F(HeaderDataTest, NoEditableItem) {
       {'X', "", 0, 0, "Zwei", "", ""},
   };
   const std::vector<Item> no_items;
-  const std::vector<Item> zero_width = {{'C', "CHID", 0, 0, "Leer:", "", ""}};
+  // Nothing to type: no width, a picture without input positions.
+  const std::vector<Item> nothing_to_type = {{'X', "", 0, 0, "Eins", "", ""},
+                                             {'C', "CHID", 0, 0, "Leer:", "", ""},
+                                             {'C', "CHID", 6, 0, "Fest:", "", "--.--"},
+                                             {'X', "", 0, 0, "Zwei", "", ""}};
   struct Case {
     const char* what;
     const std::vector<Item>& items;
@@ -297,7 +301,7 @@ TEST_F(HeaderDataTest, NoEditableItem) {
   } cases[] = {
       {"captions and a hidden item", captions_and_hidden, "{Down}{Up}{PgDn}{Up}{PgUp}{Enter}{Esc}"},
       {"no item", no_items, ""},
-      {"an item without width", zero_width, "{Up}{Esc}"},
+      {"nothing to type", nothing_to_type, "{Down}{Up}{PgDn}x{Esc}"},
   };
   for (const Case& c : cases) {
     make_set(c.items, {{{"CHID", 'C', 6, 0}, {"geheim", "privat"}}});
