@@ -17,6 +17,7 @@
 #include "ui/keyboard.h"
 #include "ui/keys.h"
 #include "ui/screen_services.h"
+#include "ui/ui_settings.h"
 
 namespace orvex::species {
 
@@ -374,6 +375,12 @@ bool species_card(bool new_card) {
       ui::write_at(18, 7, "ab jetzt neu eingegebene Aufnahmen aus. Bisher erstellte Aufnahmen");
       ui::write_at(19, 7, lit("bleiben unverändert und müssen ggf. von Ihnen geändert werden."));
     }
+    // The card's inputs are left only by a key, whatever the switch says.
+    struct Confirm {
+      bool old = ui::ui_settings().confirm;
+      Confirm() { ui::ui_settings().confirm = true; }
+      ~Confirm() { ui::ui_settings().confirm = old; }
+    } confirm;
     ui::cursor_on(true);
     last = form.read();
     code = blanks_to_underscores(code);

@@ -21,6 +21,7 @@
 #include "species/species_list.h"
 #include "store/work_areas.h"
 #include "support/program_fixture.h"
+#include "ui/ui_settings.h"
 #include "ui/vscreen.h"
 
 namespace orvex {
@@ -192,6 +193,19 @@ TEST_F(SpeciesListTest, NewCardDerivesAndStoresCodes) {
                         cp437::lit("Carex flacca {blaugrün}/Careflac"), "Fagus sylvatica/Fagusylv",
                         "Larix kaempferi/Larideci", "Picea abies/Piceabie", "Poa annua/Poa_annu",
                         "Quercus robur/Querrobu", "Salix alba/Salialba", "Salix caprea/Sa_ca___"}));
+}
+
+// Typing past the end of the code stays in it, even with the program's
+// switch off: the Backspace takes back the character just typed.
+TEST_F(SpeciesListTest, CardInputsNeedEnter) {
+  make_set();
+  open_set();
+  ui::ui_settings().confirm = false;
+  bool written = false;
+  ASSERT_TRUE(card(true, "Abies alba{Enter}Abietaxx{Bs}y{Enter}", &written));
+  EXPECT_TRUE(written);
+  EXPECT_EQ(current(), "Abies alba/Abietaxy");
+  EXPECT_FALSE(ui::ui_settings().confirm);
 }
 
 TEST_F(SpeciesListTest, CardScreens) {
