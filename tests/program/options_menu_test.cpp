@@ -275,6 +275,14 @@ TEST_F(OptionsMenuTest, MenuScreenAndWayBack) {
   }
   EXPECT_EQ(area(fileset::kAreaData).record_count(), 5u);
 
+  // The shared list's maintenance screen, left with Esc.
+  {
+    ScriptDriver driver("E{Dump:LIST}{Esc}");
+    EXPECT_TRUE(driver.run([] { fileset::O5OPTIO3(); }));
+    ASSERT_EQ(driver.dumps().count("LIST"), 1u);
+    EXPECT_NE(driver.dumps().at("LIST").find("Datei: " + settings().EXTARTLIST), std::string::npos);
+  }
+
   // "Dateien packen" from the list, then the list again.
   {
     ScriptDriver driver("OD");
