@@ -234,7 +234,7 @@ class KeyWaitingProbe {
   }
 
  private:
-  static constexpr unsigned kEvery = 64;
+  static constexpr unsigned kEvery = 1024;  // some 20 microseconds of walking
   unsigned calls_ = 0;
 };
 
