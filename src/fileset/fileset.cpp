@@ -1,6 +1,8 @@
 #include "fileset/fileset.h"
 
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "fileset/chooser.h"
 #include "fileset/tables.h"
@@ -13,6 +15,7 @@
 #include "platform/file_ops.h"
 #include "releve/save_journal.h"
 #include "store/errors.h"
+#include "store/field.h"
 #include "store/work_areas.h"
 #include "ui/console.h"
 #include "ui/dialogs.h"
@@ -409,46 +412,96 @@ void MAKEO5A(bool quiet) {
   store::Area& data = w.area(kAreaData);
   const int stet = internal.field_index(fld::STET);
   const int artname = internal.field_index(fld::ARTNAME);
+  const store::Field& stet_f = internal.field(stet);
+  const store::Field& code_f = data.field(data.field_index(fld::AUFNCODE));
+  const store::Field& data_name_f = data.field(data.field_index(fld::ARTNAME));
+  const std::size_t name_width = static_cast<std::size_t>(data_name_f.width);
 
-  // 1.
-  w.select(kAreaInternal);
-  for (internal.go_top(); !internal.eof(); internal.skip()) internal.replace(stet, 0.0);
+  // The counting runs in memory and every record is written once at the
+  // end: a data table of millions of lines would otherwise cost one write
+  // per line.  The result is the same as counting record by record: a name
+  // is looked up by its whole upper-cased text, the first record in name
+  // order wins among names that differ only in case, and names the list
+  // lacks are appended in the order they are first met, with their count.
+  struct Entry {
+    uint32_t recno = 0;    // 0: a name to append
+    std::string name;      // as first met (appended names)
+    uint32_t count = 0;
+  };
+  std::vector<Entry> entries;
+  std::unordered_map<std::string, std::size_t> by_upper;  // upper-cased name -> entry
+  auto as_key = [name_width](std::string_view name) {
+    std::string k = cp437::upper(name.substr(0, name_width));
+    k.resize(name_width, ' ');
+    return k;
+  };
 
-  // 2. Record-number order: the counting does not depend on the ordering.
-  w.select(kAreaData);
-  const int saved_order = data.order();
-  data.set_order(0);
-  const int code_field = data.field_index(fld::AUFNCODE);
-  const int name_field = data.field_index(fld::ARTNAME);
-  std::string shown;
-  for (data.go_top(); !data.eof(); data.skip()) {
-    const std::string code = data.get(code_field);
-    if (code == kFreeLineCode) continue;
-    if (!quiet && code != shown) {
-      ui::write_at(13, 60, code);
-      shown = code;
-    }
-    const std::string name = data.get(name_field);
-    // The full-width key: a shorter search text would also find longer names
-    // that merely begin with this one.
-    if (internal.seek(cp437::upper(name)) ) {
-      internal.replace(stet, internal.get_number(stet) + 1);
-    } else {
-      internal.append_blank();
-      internal.replace(artname, name);
-      internal.replace(stet, 1.0);
-    }
-  }
-
-  // 3.
+  // 1. Visible records of the list, in name order.
   w.select(kAreaInternal);
   for (internal.go_top(); !internal.eof(); internal.skip()) {
-    if (internal.get_number(stet) < 1) internal.delete_record();
+    entries.push_back({internal.recno(), {}, 0});
+    by_upper.emplace(as_key(internal.get(artname)), entries.size() - 1);
+  }
+
+  // 2. Relevé data in record-number order, free lines skipped.  Raw names
+  // seen before skip the upper-casing.
+  std::unordered_map<std::string, std::size_t> by_raw;
+  const bool hide_deleted = w.deleted_hidden();
+  std::string shown;
+  data.table().scan(1, [&](uint32_t, const char* rec) {
+    if (hide_deleted && rec[0] == '*') return true;
+    const std::string_view code(rec + code_f.offset, static_cast<std::size_t>(code_f.width));
+    if (code == kFreeLineCode) return true;
+    if (!quiet && code != shown) {
+      shown.assign(code);
+      ui::write_at(13, 60, shown);
+    }
+    std::string raw(rec + data_name_f.offset, name_width);
+    auto r = by_raw.find(raw);
+    std::size_t e;
+    if (r != by_raw.end()) {
+      e = r->second;
+    } else {
+      const std::string k = as_key(raw);
+      auto u = by_upper.find(k);
+      if (u != by_upper.end()) {
+        e = u->second;
+      } else {
+        entries.push_back({0, raw, 0});
+        e = entries.size() - 1;
+        by_upper.emplace(k, e);
+      }
+      by_raw.emplace(std::move(raw), e);
+    }
+    ++entries[e].count;
+    return true;
+  });
+
+  // 1.-3. Each existing record once: its count, and the deletion mark when
+  // it is unused; then the new names.
+  w.select(kAreaInternal);
+  for (const Entry& e : entries) {
+    if (e.recno == 0) continue;
+    internal.go_to(e.recno);
+    std::string rec = internal.record();
+    const std::string text =
+        store::format_number(static_cast<double>(e.count), stet_f.width, stet_f.decimals)
+            .value_or(std::string(static_cast<std::size_t>(stet_f.width), '*'));
+    rec.replace(static_cast<std::size_t>(stet_f.offset), static_cast<std::size_t>(stet_f.width),
+                text);
+    if (e.count < 1) rec[0] = '*';
+    if (rec != internal.record()) internal.replace_record(rec);
+  }
+  for (const Entry& e : entries) {
+    if (e.recno != 0) continue;
+    internal.append_blank();
+    internal.replace(artname, e.name);
+    internal.replace(stet, static_cast<double>(e.count));
   }
 
   // 4.
   w.select(kAreaData);
-  data.set_order(saved_order > 0 ? saved_order : 1);
+  data.set_order(data.order() > 0 ? data.order() : 1);
 }
 
 // ------------------------------------------------------------ work table
