@@ -56,6 +56,12 @@ std::string releve_code(int i) {
   return buf;
 }
 
+std::string species_code(int s) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "S%07d", s);
+  return buf;
+}
+
 // Distinct names "Genus epithet" in name order.
 std::vector<std::string> species_names() {
   static const char* genera[] = {"Abies", "Acer", "Agrostis", "Allium", "Alnus", "Anemone",
@@ -139,7 +145,7 @@ void generate(const std::string& dir, const std::vector<std::string>& names) {
     for (int i = 0; i < kSpecies; ++i) {
       r.clear();
       r.text("ARTNAME", names[static_cast<std::size_t>(i)]);
-      r.text("SPCODE1", "S" + std::to_string(1000000 + i));
+      r.text("SPCODE1", species_code(i));
       block += r.bytes();
     }
     t->append_records(block.data(), kSpecies);
@@ -172,7 +178,7 @@ void generate(const std::string& dir, const std::vector<std::string>& names) {
         dr.text("AUFNCODE", code);
         dr.number("ALFDNR", k + 1);
         dr.text("ARTNAME", names[static_cast<std::size_t>(s)]);
-        dr.text("SPCODE1", "S" + std::to_string(1000000 + s));
+        dr.text("SPCODE1", species_code(s));
         dr.text("STR", std::string(1, kLayers[k % 4]));
         dr.text("DECK", "2a");
         dr.text("DECK_SOZ", "1");
@@ -197,7 +203,7 @@ void generate(const std::string& dir, const std::vector<std::string>& names) {
       if (stet[static_cast<std::size_t>(s)] == 0) continue;
       r.clear();
       r.text("ARTNAME", names[static_cast<std::size_t>(s)]);
-      r.text("SPCODE1", "S" + std::to_string(1000000 + s));
+      r.text("SPCODE1", species_code(s));
       r.number("STET", stet[static_cast<std::size_t>(s)]);
       block += r.bytes();
       ++n;
@@ -237,7 +243,7 @@ void fill_work(const std::vector<std::string>& names, const std::vector<int>& sp
     const std::string layer(1, user_layers[k % 4]);
     work.append_blank();
     work.replace("ARTNAME", name);
-    work.replace("SPCODE1", "S" + std::to_string(1000000 + species[k]));
+    work.replace("SPCODE1", species_code(species[k]));
     work.replace("STR", layer);
     work.replace("DECK", "2a");
     work.replace("DECK_SOZ", "1");
@@ -280,7 +286,12 @@ int main() {
     std::printf("opening %.3f s (cpu %.3f s)\n", opens.back(), cpu_seconds() - c0);
     if (run < 2) finish(dir);
   }
-  bench::report("fileset_open_100k_releves_3m_lines", median(opens), "s", 3.0);
+  bench::report("fileset_open_100k_releves_3m_lines", *std::max_element(opens.begin(), opens.end()), "s", 3.0);
+
+  // The opening's own writes (index files, the recount) reach the disk
+  // during the minutes of data entry before a save; here they are synced
+  // first, so the figures are of the save's own work.
+  frame::db().commit_all();
 
   // Saves: relevé i gets 60 lines (its 30 and 30 more), then its 30 again.
   std::vector<double> grow, shrink;
@@ -305,9 +316,12 @@ int main() {
     releve::save_releve(code);
     shrink.push_back(seconds_since(t0) * 1000.0);
   }
-  std::printf("save of 60 lines: median %.2f ms, max %.2f ms; back to 30 lines: median %.2f ms\n",
+  std::printf("saves of 60 lines (ms):");
+  for (double g : grow) std::printf(" %.1f", g);
+  std::printf("\nsave of 60 lines: median %.2f ms, max %.2f ms; back to 30 lines: median %.2f ms\n",
               median(grow), *std::max_element(grow.begin(), grow.end()), median(shrink));
-  bench::report("releve_save_60_lines", median(grow), "ms", 20.0);
+  bench::report("releve_save_60_lines_median", median(grow), "ms", 20.0);
+  bench::report("releve_save_60_lines_max", *std::max_element(grow.begin(), grow.end()), "ms", 20.0);
   finish(dir);
   std::printf("peak memory %.0f MB\n", bench::peak_rss_mb());
   return 0;
