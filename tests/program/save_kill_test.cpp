@@ -4,13 +4,14 @@
 // kill the parent opens the set again and checks that every relevé has
 // exactly its old lines, the saved one its old or its new ones (with the
 // matching counts), that no line belongs to no relevé, and that an outside
-// dBase reader reads the tables.
+// dBase reader reads the tables.  The opening that undoes a killed save is
+// killed the same way.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -91,78 +92,7 @@ struct State {
 class SaveKillTest : public testsupport::SaveFixture {
  protected:
   const std::vector<std::string> codes_ = {"PROJA001", "projb002", "PROJC003"};
-
-  std::string snapshot_dir() const { return root() + "/snapshot"; }
-
-  void take_snapshot() {
-    fs::create_directories(snapshot_dir());
-    for (char letter : std::string("OKHDA"))
-      fs::copy_file(table_path(letter), snapshot_dir() + "/" + std::string(1, letter),
-                    fs::copy_options::overwrite_existing);
-  }
-
-  void restore_snapshot() {
-    frame::reset_program_state();
-    for (char letter : std::string("OKHDA"))
-      fs::copy_file(snapshot_dir() + "/" + std::string(1, letter), table_path(letter),
-                    fs::copy_options::overwrite_existing);
-    fs::remove(in_work(std::string(kSet) + ".O5J"));
-  }
-
-  std::map<std::string, State> states() {
-    std::map<std::string, State> out;
-    const std::vector<DataRecord> records = data_records();
-    for (const std::string& c : codes_) out[c] = {lines_of(records, c), counts_of(c)};
-    return out;
-  }
-
-  // The child: open, fill the work table, arm the seam, save.  Exits 0
-  // when the save ran through without the fault firing.
-  [[noreturn]] void child(const Scenario& s, const Kill& k, int n) {
-    int code = 2;
-    try {
-      NoSyncSeam no_sync;
-      FaultySeam seam(no_sync);
-      platform::ScopedFileSeam use(seam);
-      reset_state();
-      frame::S5INI();
-      frame::settings().O5TEMPDIR = dos(temp_dir());
-      testsupport::ScriptDriver driver("");
-      std::string opened;
-      driver.run([&] { opened = fileset::DATEILADEN(std::string(kSet) + ".O5O"); });
-      if (opened.empty()) _exit(3);
-      fill_work(s.lines);
-      if (!go_to_releve(s.code)) _exit(4);
-      seam.set_partial_bytes(k.partial_bytes);
-      seam.arm(k.fault, n);
-      releve::save_releve(s.code);
-      code = seam.fired() ? 5 : 0;
-    } catch (...) {
-      code = 6;
-    }
-    _exit(code);
-  }
-};
-
-TEST_F(SaveKillTest, KilledSaveLeavesOldOrNewLinesAndNothingElseChanged) {
-  make_set(codes_, {{"PROJA001", 1, "Acer campestre", "B", "1"},
-                    {"projb002", 1, "Carex flacca", "F", "+"},
-                    {"########", 0, "Alt", "F", "1"},
-                    {"PROJA001", 2, "Betula pendula", "A", "2"},
-                    {"projb002", 2, "Daucus carota", "F", "1"},
-                    {"PROJC003", 1, "Fagus sylvatica", "A", "4"},
-                    {"projb002", 3, "Galium verum", "F", "1"},
-                    {"########", 0, "Alt", "F", "2"},
-                    {"PROJA001", 3, "Cornus sanguinea", "B", "1"},
-                    {"PROJC003", 2, "Hedera helix", "F", "2"},
-                    {"projb002", 4, "Lotus corniculatus", "F", "+"}});
-  take_snapshot();
-  NoSyncSeam no_sync;
-  platform::ScopedFileSeam use(no_sync);
-  open_set();
-  const std::map<std::string, State> old_states = states();
-
-  const std::vector<Scenario> scenarios = {
+  const std::vector<Scenario> scenarios_ = {
       {"grows into free lines and appends",
        "PROJA001",
        {{"Sorbus aria", "B", "1"},
@@ -174,81 +104,225 @@ TEST_F(SaveKillTest, KilledSaveLeavesOldOrNewLinesAndNothingElseChanged) {
       {"shrinks", "projb002", {{"Daucus carota", "K", "2a"}}},
       {"changes every line", "PROJC003", {{"Tilia cordata", "A", "3"}, {"Allium ursinum", "K", "4"}}},
   };
+  std::map<std::string, State> old_states_;
+
+  void SetUp() override {
+    SaveFixture::SetUp();
+    use_ = std::make_unique<platform::ScopedFileSeam>(no_sync_);
+  }
+  void TearDown() override {
+    use_.reset();
+    SaveFixture::TearDown();
+  }
+
+  // Three relevés, two free lines between their lines; kept as a snapshot.
+  void prepare() {
+    make_set(codes_, {{"PROJA001", 1, "Acer campestre", "B", "1"},
+                      {"projb002", 1, "Carex flacca", "F", "+"},
+                      {"########", 0, "Alt", "F", "1"},
+                      {"PROJA001", 2, "Betula pendula", "A", "2"},
+                      {"projb002", 2, "Daucus carota", "F", "1"},
+                      {"PROJC003", 1, "Fagus sylvatica", "A", "4"},
+                      {"projb002", 3, "Galium verum", "F", "1"},
+                      {"########", 0, "Alt", "F", "2"},
+                      {"PROJA001", 3, "Cornus sanguinea", "B", "1"},
+                      {"PROJC003", 2, "Hedera helix", "F", "2"},
+                      {"projb002", 4, "Lotus corniculatus", "F", "+"}});
+    fs::create_directories(snapshot_dir());
+    for (char letter : std::string("OKHDA"))
+      fs::copy_file(table_path(letter), snapshot_dir() + "/" + std::string(1, letter),
+                    fs::copy_options::overwrite_existing);
+    open_set();
+    old_states_ = states();
+  }
+
+  std::string snapshot_dir() const { return root() + "/snapshot"; }
+  std::string journal() const { return in_work(std::string(kSet) + ".O5J"); }
+
+  void restore_snapshot() {
+    frame::reset_program_state();
+    for (char letter : std::string("OKHDA"))
+      fs::copy_file(snapshot_dir() + "/" + std::string(1, letter), table_path(letter),
+                    fs::copy_options::overwrite_existing);
+    fs::remove(journal());
+  }
+
+  std::map<std::string, State> states() {
+    std::map<std::string, State> out;
+    const std::vector<DataRecord> records = data_records();
+    for (const std::string& c : codes_) out[c] = {lines_of(records, c), counts_of(c)};
+    return out;
+  }
+
+  // The relevé's state after a save that runs through.
+  State new_state(const Scenario& s) {
+    restore_snapshot();
+    open_set();
+    fill_work(s.lines);
+    EXPECT_TRUE(go_to_releve(s.code));
+    releve::save_releve(s.code);
+    const State st = states()[s.code];
+    EXPECT_NE(st.lines, old_states_.at(s.code).lines);
+    return st;
+  }
+
+  // Runs fn in a child process; its exit code.
+  static int in_child(const std::function<int()>& fn) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int code = 6;
+      try {
+        code = fn();
+      } catch (...) {
+      }
+      _exit(code);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+
+  // Start-up and the opening, every file through `seam`; false when the
+  // set did not open.
+  bool open_through(FaultySeam& seam) {
+    platform::ScopedFileSeam use(seam);
+    reset_state();
+    frame::S5INI();
+    frame::settings().O5TEMPDIR = dos(temp_dir());
+    testsupport::ScriptDriver driver("");
+    std::string opened;
+    driver.run([&] { opened = fileset::DATEILADEN(std::string(kSet) + ".O5O"); });
+    return !opened.empty();
+  }
+
+  // Child: open, fill the work table, save with the fault armed.  0 when
+  // the save ran through without the fault firing.
+  int save_killed(const Scenario& s, const Kill& k, int n) {
+    FaultySeam seam(no_sync_);
+    if (!open_through(seam)) return 3;
+    platform::ScopedFileSeam use(seam);
+    fill_work(s.lines);
+    if (!go_to_releve(s.code)) return 4;
+    seam.set_partial_bytes(k.partial_bytes);
+    seam.arm(k.fault, n);
+    releve::save_releve(s.code);
+    return seam.fired() ? 5 : 0;
+  }
+
+  // Child: the opening with the fault armed from its start.
+  int open_killed(int n) {
+    FaultySeam seam(no_sync_);
+    seam.arm(FaultySeam::Fault::kExitOnWrite, n);
+    if (!open_through(seam)) return 3;
+    return seam.fired() ? 5 : 0;
+  }
+
+  // Opens the set and checks it: no journal left, every line belongs to a
+  // relevé or is free, every relevé but the saved one as before, the saved
+  // one `expected` or (when null) its old or its new state.
+  void open_and_check(const Scenario& s, const State& saved, const State* expected) {
+    open_set();
+    EXPECT_FALSE(exists(journal()));
+    for (const DataRecord& r : data_records()) {
+      if (r.deleted) continue;
+      const std::string code = cp437::upper(r.line.code);
+      const bool known = code == "PROJA001" || code == "PROJB002" || code == "PROJC003";
+      const bool free_line = r.line.code == fileset::kFreeLineCode && r.line.number == 0;
+      EXPECT_TRUE(known || free_line) << "record " << r.recno << " " << r.line.code;
+    }
+    const std::map<std::string, State> now = states();
+    for (const std::string& c : codes_) {
+      const State& got = now.at(c);
+      const State& old_state = old_states_.at(c);
+      const State* want = c != s.code ? &old_state : expected;
+      if (want) {
+        EXPECT_EQ(got.lines, want->lines) << c;
+        EXPECT_EQ(got.counts, want->counts) << c;
+      } else {
+        const bool is_old = got.lines == old_state.lines && got.counts == old_state.counts;
+        const bool is_new = got.lines == saved.lines && got.counts == saved.counts;
+        EXPECT_TRUE(is_old || is_new) << c;
+      }
+    }
+    db().close_all();
+  }
+
+  // Copies of the tables as they were checked, for one outside reader run.
+  void keep_copy(std::vector<std::string>& copies) {
+    if (copies.empty()) {
+      fs::remove_all(root() + "/read");
+      fs::create_directories(root() + "/read");
+    }
+    for (char letter : std::string("DH")) {
+      copies.push_back(root() + "/read/" + std::to_string(copies.size()) + ".dbf");
+      fs::copy_file(table_path(letter), copies.back());
+    }
+  }
+
+  NoSyncSeam no_sync_;
+  std::unique_ptr<platform::ScopedFileSeam> use_;
+};
+
+TEST_F(SaveKillTest, KilledSaveLeavesOldOrNewLinesAndNothingElseChanged) {
+  prepare();
   const std::vector<Kill> kills = {
       {"at a write", FaultySeam::Fault::kExitOnWrite, 0},
       {"in the middle of a write", FaultySeam::Fault::kExitOnWrite, 5},
       {"at a sync", FaultySeam::Fault::kExitOnSync, 0},
   };
-
-  for (const Scenario& s : scenarios) {
-    // The new state, from a save that runs through.
-    restore_snapshot();
-    open_set();
-    fill_work(s.lines);
-    ASSERT_TRUE(go_to_releve(s.code));
-    releve::save_releve(s.code);
-    const State new_state = states()[s.code];
-    ASSERT_NE(new_state.lines, old_states.at(s.code).lines);
-
+  for (const Scenario& s : scenarios_) {
+    const State saved = new_state(s);
     for (const Kill& k : kills) {
       std::vector<std::string> copies;
-      fs::remove_all(root() + "/read");
-      fs::create_directories(root() + "/read");
       int killed = 0;
       bool completed = false;
       for (int n = 1; n < 200 && !completed; ++n) {
         SCOPED_TRACE(std::string(s.what) + ", killed " + k.what + " " + std::to_string(n));
         restore_snapshot();
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) child(s, k, n);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        const int exit_code = WEXITSTATUS(status);
+        const int exit_code = in_child([&] { return save_killed(s, k, n); });
         ASSERT_TRUE(exit_code == 0 || exit_code == kKilled) << "child exit " << exit_code;
         completed = exit_code == 0;
         killed += exit_code == kKilled;
-
-        open_set();
-        EXPECT_FALSE(exists(in_work(std::string(kSet) + ".O5J")));
-        const std::vector<DataRecord> records = data_records();
-        for (const DataRecord& r : records) {
-          if (r.deleted) continue;
-          const std::string code = cp437::upper(r.line.code);
-          const bool known = code == "PROJA001" || code == "PROJB002" || code == "PROJC003";
-          const bool free_line = r.line.code == fileset::kFreeLineCode && r.line.number == 0;
-          EXPECT_TRUE(known || free_line) << "record " << r.recno << " " << r.line.code;
-        }
-        const std::map<std::string, State> now = states();
-        for (const std::string& c : codes_) {
-          const State& got = now.at(c);
-          const State& old_state = old_states.at(c);
-          if (c != s.code) {
-            EXPECT_EQ(got.lines, old_state.lines) << c;
-            EXPECT_EQ(got.counts, old_state.counts) << c;
-          } else if (completed) {
-            EXPECT_EQ(got.lines, new_state.lines) << c;
-            EXPECT_EQ(got.counts, new_state.counts) << c;
-          } else {
-            const bool is_old = got.lines == old_state.lines && got.counts == old_state.counts;
-            const bool is_new = got.lines == new_state.lines && got.counts == new_state.counts;
-            EXPECT_TRUE(is_old || is_new) << c;
-          }
-        }
-        db().close_all();
-        // Kept for one outside reader run over all of them.
-        for (char letter : std::string("DH")) {
-          copies.push_back(root() + "/read/" + std::to_string(copies.size()) + ".dbf");
-          fs::copy_file(table_path(letter), copies.back());
-        }
+        open_and_check(s, saved, completed ? &saved : nullptr);
+        keep_copy(copies);
         if (HasFailure()) return;
       }
       EXPECT_TRUE(readable_by_dbfread(copies)) << s.what << ", " << k.what;
       EXPECT_TRUE(completed) << s.what << ", " << k.what;
       EXPECT_GE(killed, 3) << s.what << ", " << k.what;
-      std::printf("%s, killed %s: %d kill points\n", s.what, k.what, killed);
     }
+  }
+}
+
+// The undoing itself killed at every write of the opening that undoes it:
+// the next opening finishes the job and the relevé has its old lines.
+TEST_F(SaveKillTest, KilledUndoIsFinishedByTheNextOpening) {
+  prepare();
+  const Scenario& s = scenarios_.front();
+  const State saved = new_state(s);
+  const Kill at_write{"at a write", FaultySeam::Fault::kExitOnWrite, 0};
+  for (int save_n : {4, 9}) {
+    std::vector<std::string> copies;
+    bool undone = false;
+    int killed = 0;
+    for (int n = 1; n < 200 && !undone; ++n) {
+      SCOPED_TRACE("save killed at write " + std::to_string(save_n) + ", opening at " +
+                   std::to_string(n));
+      restore_snapshot();
+      ASSERT_EQ(in_child([&] { return save_killed(s, at_write, save_n); }), kKilled);
+      ASSERT_TRUE(exists(journal()));
+      const int exit_code = in_child([&] { return open_killed(n); });
+      ASSERT_TRUE(exit_code == 0 || exit_code == kKilled) << "child exit " << exit_code;
+      // Kills after the journal is gone hit the rest of the opening.
+      undone = !exists(journal());
+      killed += exit_code == kKilled;
+      open_and_check(s, saved, &old_states_.at(s.code));
+      keep_copy(copies);
+      if (HasFailure()) return;
+    }
+    EXPECT_TRUE(readable_by_dbfread(copies));
+    EXPECT_TRUE(undone);
+    EXPECT_GE(killed, 3);
   }
 }
 
