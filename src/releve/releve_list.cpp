@@ -14,7 +14,11 @@
 #include "frame/settings.h"
 #include "platform/cp437.h"
 #include "program_entry.h"
+#include "platform/file_seam.h"
 #include "releve/releve_menu.h"
+#include "releve/save_journal.h"
+#include "store/dbf_table.h"
+#include "store/errors.h"
 #include "store/field.h"
 #include "store/work_areas.h"
 #include "ui/browse.h"
@@ -184,8 +188,9 @@ void run_list_action(char action) {
       break;
     case 'Z':
       if (indicator_placeholder()) {
-        // The module ends the run without the shutdown (its temporary files
-        // and the list's in-use mark stay for the next start).
+        // The module ends the run without the shutdown: the temporary files
+        // stay for the next start (the module cleared the shared list's
+        // in-use mark when it took area 1).
         ui::set_color("w/n");
         ui::clear_screen();
         throw ProgramExit{frame::kOrderlyExit};
@@ -416,7 +421,29 @@ void AUFNLOESCH() {
   const store::Field& line_f = d.field(line_field);
   const std::string zero =
       store::format_number(0, line_f.width, line_f.decimals).value_or(std::string(1, '0'));
-  while (d.seek(key) && cp437::upper(d.get(code_field)) == ucode) {
+  // The relevé's lines first, then the journal (as for a save), then the
+  // writes: a run cut short anywhere leaves the relevé whole at the next
+  // opening, never with part of its lines freed.
+  std::vector<uint32_t> lines;
+  if (d.seek(key))
+    for (; !d.eof() && cp437::upper(d.get(code_field)) == ucode; d.skip()) lines.push_back(d.recno());
+  store::DbfTable& data_table = d.table("REPLACE");
+  store::DbfTable& releve_table = h.table("DELETE");
+  std::vector<JournalTable> tables{describe_table(data_table), describe_table(releve_table)};
+  const auto data_len = static_cast<size_t>(data_table.record_length());
+  for (uint32_t recno : lines) tables[0].images.emplace_back(recno, std::string(data_table.record(recno), data_len));
+  const uint32_t row = h.recno();
+  tables[1].images.emplace_back(
+      row, std::string(releve_table.record(row), static_cast<size_t>(releve_table.record_length())));
+  const std::string journal = journal_path_for_table(data_table.path());
+  try {
+    write_save_journal(journal, tables);
+  } catch (const platform::FileError&) {
+    store::rethrow_io_error("DELETE");
+  }
+
+  for (uint32_t recno : lines) {
+    d.go_to(recno);
     // Code and line number in one write, so a free line never keeps a
     // relevé's line number.
     std::string rec = d.record();
@@ -430,7 +457,14 @@ void AUFNLOESCH() {
     d.replace_record(rec);
   }
 
+  h.go_to(row);
   h.delete_record();
+  db().commit_all();
+  try {
+    remove_save_journal(journal);
+  } catch (const platform::FileError&) {
+    store::rethrow_io_error("COMMIT");
+  }
   h.skip(1);
 }
 

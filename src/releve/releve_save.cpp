@@ -231,19 +231,9 @@ void save_releve(std::string_view code) {
   const std::string journal = journal_path_for_table(data_table.path());
   const bool changes = !writes.empty() || row_changes;
   if (changes) {
-    std::vector<JournalTable> tables(2);
-    auto describe = [](JournalTable& t, store::DbfTable& d) {
-      const std::string& p = d.path();
-      const std::size_t slash = p.rfind('/');
-      t.file_name = slash == std::string::npos ? p : p.substr(slash + 1);
-      t.header_length = static_cast<uint32_t>(d.header_length());
-      t.record_length = static_cast<uint32_t>(d.record_length());
-      t.old_count = d.record_count();
-    };
-    describe(tables[0], data_table);
+    std::vector<JournalTable> tables{describe_table(data_table), describe_table(releve_table)};
     for (const Write& x : writes)
       if (x.recno) tables[0].images.emplace_back(x.recno, x.before);
-    describe(tables[1], releve_table);
     if (row_changes) tables[1].images.emplace_back(*row, old_row);
     try {
       write_save_journal(journal, tables);

@@ -236,4 +236,15 @@ bool roll_back_interrupted_save(const std::string& options_dos_path) {
   return true;
 }
 
+JournalTable describe_table(store::DbfTable& table) {
+  JournalTable t;
+  const std::string& p = table.path();
+  const std::size_t slash = p.rfind('/');
+  t.file_name = slash == std::string::npos ? p : p.substr(slash + 1);
+  t.header_length = static_cast<uint32_t>(table.header_length());
+  t.record_length = static_cast<uint32_t>(table.record_length());
+  t.old_count = table.record_count();
+  return t;
+}
+
 }  // namespace orvex::releve

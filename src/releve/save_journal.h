@@ -27,6 +27,10 @@
 #include <utility>
 #include <vector>
 
+namespace orvex::store {
+class DbfTable;
+}
+
 namespace orvex::releve {
 
 struct JournalTable {
@@ -36,6 +40,10 @@ struct JournalTable {
   uint32_t old_count = 0;
   std::vector<std::pair<uint32_t, std::string>> images;  // record number, old bytes
 };
+
+// The description of `table` as it stands now (file name, header and
+// record length, record count), without images.
+JournalTable describe_table(store::DbfTable& table);
 
 // The journal of the file set one of whose tables is at `table_host_path`:
 // the same directory and base name, extension "O5J".

@@ -24,6 +24,7 @@
 #include "platform/cp437.h"
 #include "platform/file_seam.h"
 #include "platform/file_seam_faults.h"
+#include "releve/releve_list.h"
 #include "releve/species_entry.h"
 #include "releve_save_fixture.h"
 
@@ -324,6 +325,39 @@ TEST_F(SaveKillTest, KilledUndoIsFinishedByTheNextOpening) {
     EXPECT_TRUE(undone);
     EXPECT_GE(killed, 3);
   }
+}
+
+// Deleting a relevé from the list, killed at every write: the relevé stays
+// whole or goes with all its lines; the others keep theirs.
+TEST_F(SaveKillTest, KilledDeletionLeavesTheReleveWholeOrGone) {
+  prepare();
+  const Scenario s{"deletion", "projb002", {}};
+  const State gone{{}, {-1, -1}};
+  std::vector<std::string> copies;
+  bool completed = false;
+  int killed = 0;
+  for (int n = 1; n < 200 && !completed; ++n) {
+    SCOPED_TRACE("deletion killed at write " + std::to_string(n));
+    restore_snapshot();
+    const int exit_code = in_child([&] {
+      FaultySeam seam(no_sync_);
+      if (!open_through(seam)) return 3;
+      platform::ScopedFileSeam use(seam);
+      if (!go_to_releve(s.code)) return 4;
+      seam.arm(FaultySeam::Fault::kExitOnWrite, n);
+      releve::AUFNLOESCH();
+      return seam.fired() ? 5 : 0;
+    });
+    ASSERT_TRUE(exit_code == 0 || exit_code == kKilled) << "child exit " << exit_code;
+    completed = exit_code == 0;
+    killed += exit_code == kKilled;
+    open_and_check(s, gone, completed ? &gone : nullptr);
+    keep_copy(copies);
+    if (HasFailure()) return;
+  }
+  EXPECT_TRUE(readable_by_dbfread(copies));
+  EXPECT_TRUE(completed);
+  EXPECT_GE(killed, 3);
 }
 
 }  // namespace
