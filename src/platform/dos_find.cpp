@@ -140,8 +140,10 @@ std::vector<DirEntry> find_all(std::string_view pattern, int mask, int* error) {
     if (!stat_entry(join_host(dir.host, host_name), host_name, &e)) continue;
     // Hidden, system and directory entries need their bit in the mask.
     if ((e.attr & (kAttrHidden | kAttrSystem | kAttrDirectory)) & ~mask) continue;
-    found.emplace_back(dots ? std::string(1, '\0') + std::string(host_name) : std::string(host_name),
-                       std::move(e));
+    std::string key;
+    if (dots) key.push_back('\0');
+    key.append(host_name);
+    found.emplace_back(std::move(key), std::move(e));
   }
   ::closedir(dp);
   // "." and ".." first (their keys start with a NUL byte), then byte order.
