@@ -325,6 +325,11 @@ void route_failure(std::exception_ptr failure) {
         MISC_ERROR(routine, line, description, e.model());
     }
     MISC_ERROR(routine, line, description, e.model());
+  } catch (const ExpressionFailure& e) {
+    const auto& ops = e.operands();
+    if (ops.empty()) MISC_ERROR(routine, line, e.description(), e.model());
+    auto op = [&](std::size_t i) { return i < ops.size() ? ops[i] : std::string(); };
+    EXPR_ERROR(routine, line, e.description(), e.model(), op(0), op(1), op(2));
   } catch (const store::UnknownField& e) {
     UNDEF_ERROR(routine, line, e.description(), "_1", e.detail());
   } catch (const store::StoreError& e) {

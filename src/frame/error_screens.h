@@ -18,6 +18,7 @@
 // scope it unwound, since the scopes are gone by the time program_entry()
 // catches it.  "<startup>" and line 0 when no scope is involved.
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,32 @@ std::string current_routine();
 int current_line();
 // Forgets all scopes (after an abandoned run in tests).
 void reset_routines();
+
+// ---------------------------------------------------------- program failures
+
+// A calculation of a program procedure that cannot be carried out (a mean
+// over no relevés, a weight of zero, an item of a list that is not there).
+// Raised where it happens instead of computing on with a wrong value; not
+// handled, it reaches EXPR_ERROR with its description ("zero divide",
+// "type mismatch", "subscript range", "expression error"), the model of the
+// operation ("_1 / _2") and up to three operands as shown on the screen, or
+// MISC_ERROR when it has no operands (a command that failed).
+class ExpressionFailure : public std::runtime_error {
+ public:
+  ExpressionFailure(std::string description, std::string model, std::vector<std::string> operands = {})
+      : std::runtime_error(description + ": " + model),
+        description_(std::move(description)),
+        model_(std::move(model)),
+        operands_(std::move(operands)) {}
+  const std::string& description() const { return description_; }
+  const std::string& model() const { return model_; }
+  const std::vector<std::string>& operands() const { return operands_; }
+
+ private:
+  std::string description_;
+  std::string model_;
+  std::vector<std::string> operands_;
+};
 
 // ---------------------------------------------------------- error routines
 
@@ -86,7 +113,8 @@ bool OPEN_ERROR(const std::string& routine, int line, const std::string& descrip
 
 // Hands the exception `failure` to its error routine: store::OpenError →
 // OPEN_ERROR, store::KeyExprError → EXPR_ERROR / MISC_ERROR / UNDEF_ERROR by
-// its kind, store::UnknownField → UNDEF_ERROR, every other store::StoreError
+// its kind, ExpressionFailure → EXPR_ERROR (MISC_ERROR without operands),
+// store::UnknownField → UNDEF_ERROR, every other store::StoreError
 // → DB_ERROR, any other std::exception → MISC_ERROR with its text as
 // description.  ProgramExit passes through unchanged.  Never returns.
 [[noreturn]] void route_failure(std::exception_ptr failure);

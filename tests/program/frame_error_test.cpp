@@ -177,6 +177,37 @@ TEST_F(ErrorScreenTest, KeyExpressionFailuresGoToTheirRoutines) {
   }
 }
 
+// A calculation of the program that fails: a division by zero shows its
+// model with both operands; without operands it is a failed command.
+TEST_F(ErrorScreenTest, ProgramCalculationFailuresShowModelAndOperands) {
+  const struct {
+    ExpressionFailure failure;
+    const char* detail;
+    const char* logged;
+  } cases[] = {
+      {{"zero divide", "_1 / _2", {"        12", "         0"}},
+       "                _1 / _2         12          0",
+       "MITTELWERTzero divide_1 / _2"},
+      {{"type mismatch", "REPLACE"}, "                REPLACE", "MITTELWERTtype mismatchREPLACE"},
+  };
+  for (const auto& c : cases) {
+    reset_state();
+    S5INI();
+    EXPECT_EQ(run("x", [&] {
+                RoutineScope routine("MITTELWERT", 40);
+                throw c.failure;
+              }),
+              kErrorExit);
+    expect_common_screen("MITTELWERT", "40", c.failure.description());
+    EXPECT_EQ(row(16), c.detail);
+    EXPECT_EQ(row(17), "");
+    EXPECT_EQ(row(18), "Press any key to continue...");
+    const std::vector<std::string> logged = log_texts(log_path());
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.back(), c.logged);
+  }
+}
+
 TEST_F(ErrorScreenTest, InnermostUnwoundRoutineIsNamedNotAHandledEarlierOne) {
   make_table(1);
   const int code = run("x", [&] {
