@@ -74,7 +74,10 @@ inline constexpr const char* kLogName = "orvex5.log";
 std::string template_name(char letter);
 
 inline constexpr int kPathWidth = 128;
-inline constexpr int kTitleWidth = 60;        // free title inside LANGTITEL
+// Free title inside LANGTITEL: 54 lets the relevé list show mark, LANGTITEL
+// and both counts in its 75 columns, and the title edit of the relevé menu
+// (from column 23) stay on the screen.
+inline constexpr int kTitleWidth = 54;
 inline constexpr int kLabelWidth = 22;        // K_BEZEICHN
 inline constexpr int kEditBufferWidth = 40;   // KEDEINGABE, also the widest item
 
