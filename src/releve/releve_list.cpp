@@ -291,7 +291,12 @@ void KVSTATUS() {
   std::string text = status_text(ui::free_space());
   // Blanks to the edge wipe the end of a longer figure written before.
   text.resize(std::max<size_t>(text.size(), 17), ' ');
-  write_in(settings().FTITEL, 22, 63, text);
+  // Today's disks and memories give longer figures than the 17 columns from
+  // column 63: such a text starts further left, so it ends at the screen's
+  // edge instead of being cut (a cut "…/2" would read as 2 KB free).
+  const int col = std::max(40, std::min(63, 80 - static_cast<int>(text.size())));
+  if (col < 63) write_in(settings().FARB_N, 22, 40, std::string(static_cast<size_t>(std::max(0, col - 40)), ' '));
+  write_in(settings().FTITEL, 22, col, text.substr(0, 80));
 }
 
 int KVFUNC(int mode, int /*column*/) {

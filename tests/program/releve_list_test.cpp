@@ -186,6 +186,17 @@ TEST_F(ReleveListTest, ScreenLayout) {
   EXPECT_EQ(ScriptDriver::attr(22, 63), kTitle);
 }
 
+// A status text longer than the 17 columns from column 63 ends at the edge.
+TEST_F(ReleveListTest, LongStatusTextEndsAtTheScreensEdge) {
+  make_standard_set();
+  open_set();
+  ui::set_free_space_provider([] {
+    return ui::FreeSpace{'C', 81'094'000'000, 81'094'000'000, 23'456'789};
+  });
+  run_list("");
+  EXPECT_EQ(ScriptDriver::text(22, 56, 24), "C:81094/C:81094/23456789");
+}
+
 TEST_F(ReleveListTest, StatusText) {
   EXPECT_EQ(releve::status_text({'D', 12'000'000, 40'000'000, 212}), "D:12/C:40/212");
   EXPECT_EQ(releve::status_text({'C', 0, 0, 0}), "C:0/C:0/0");
