@@ -74,10 +74,10 @@ inline constexpr const char* kLogName = "orvex5.log";
 std::string template_name(char letter);
 
 inline constexpr int kPathWidth = 128;
-// Free title inside LANGTITEL: 54 lets the relevé list show mark, LANGTITEL
-// and both counts in its 75 columns, and the title edit of the relevé menu
-// (from column 23) stay on the screen.
-inline constexpr int kTitleWidth = 54;
+// Free title inside LANGTITEL: 52 fits the relevé menu's box (shown and
+// edited from column 23 inside a box ending at column 75) and lets the
+// relevé list show mark, LANGTITEL and both counts in its 75 columns.
+inline constexpr int kTitleWidth = 52;
 inline constexpr int kLabelWidth = 22;        // K_BEZEICHN
 inline constexpr int kEditBufferWidth = 40;   // KEDEINGABE, also the widest item
 
