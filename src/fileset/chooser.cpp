@@ -7,6 +7,7 @@
 #include "frame/error_screens.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 #include "platform/dos_services.h"
 #include "platform/file_ops.h"
 #include "store/errors.h"
@@ -22,6 +23,9 @@ namespace orvex::fileset {
 
 namespace {
 
+using text::pad;
+using text::trim_right;
+
 using cp437::lit;
 using frame::db;
 using frame::settings;
@@ -29,18 +33,6 @@ using frame::settings;
 constexpr int kFileNameWidth = 12;
 constexpr int kTitleWidth = 50;
 const char* const kNoFiles = "(keine Dateien)";
-
-std::string pad(std::string_view s, size_t width) {
-  std::string out(s.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
-std::string trim_right(std::string_view s) {
-  size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return std::string(s.substr(0, n));
-}
 
 // The title of an options table, read with the table opened exclusively in
 // the chooser's area.  A table another program holds, a file that is no

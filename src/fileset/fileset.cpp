@@ -10,6 +10,7 @@
 #include "frame/frame.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 #include "platform/dos_path.h"
 #include "platform/dos_services.h"
 #include "platform/file_ops.h"
@@ -28,6 +29,8 @@ namespace orvex::fileset {
 
 namespace {
 
+using text::trim;
+
 using cp437::lit;
 using frame::db;
 using frame::settings;
@@ -35,13 +38,6 @@ using frame::settings;
 constexpr int kGaugeCells = 33;
 // DOS error code of a file that another program holds open.
 constexpr int kDosSharingViolation = 32;
-
-std::string trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
 
 std::string after_last_backslash(const std::string& path) {
   const size_t p = path.find_last_of("\\:");

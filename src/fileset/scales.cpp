@@ -7,6 +7,7 @@
 #include "frame/error_screens.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 #include "store/work_areas.h"
 #include "ui/dialogs.h"
 #include "ui/form_input.h"
@@ -19,6 +20,9 @@ namespace orvex::fileset {
 
 namespace {
 
+using text::trim;
+using text::trim_right;
+
 using cp437::lit;
 using frame::db;
 using frame::settings;
@@ -26,18 +30,6 @@ using frame::settings;
 constexpr int kLayers = 10;
 constexpr int kCoverValues = 14;
 constexpr int kCoverWidth = 4;
-
-std::string rtrim(std::string_view s) {
-  size_t e = s.size();
-  while (e > 0 && s[e - 1] == ' ') --e;
-  return std::string(s.substr(0, e));
-}
-
-std::string trim(std::string_view s) {
-  size_t b = 0;
-  while (b < s.size() && s[b] == ' ') ++b;
-  return rtrim(s.substr(b));
-}
 
 store::Area& options() { return db().area(kAreaOptions); }
 
@@ -86,7 +78,7 @@ char STR_H2U(char internal_letter) {
 
 bool layer_input_ok(std::string_view layer) {
   if (layer.empty()) return false;
-  return rtrim(options().get(fld::STRDISKRLI)).find(layer) != std::string::npos;
+  return trim_right(options().get(fld::STRDISKRLI)).find(layer) != std::string::npos;
 }
 
 bool cover_input_ok(std::string_view cover) {

@@ -3,22 +3,14 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/text.h"
 
 namespace orvex::fileset {
 
 namespace {
 
-std::string trim_right(std::string_view s) {
-  size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return std::string(s.substr(0, n));
-}
-
-std::string pad(std::string_view s, size_t width) {
-  std::string out(s.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
+using text::pad;
+using text::trim_right;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "frame/error_screens.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 #include "store/field.h"
 #include "store/work_areas.h"
 #include "ui/browse.h"
@@ -24,6 +25,10 @@
 namespace orvex::releve {
 
 namespace {
+
+using text::trim;
+using text::trim_right;
+using ui::write_in;
 
 using cp437::lit;
 using frame::db;
@@ -40,22 +45,6 @@ constexpr int kValueColumn = 2;
 
 store::Area& header_defs() { return db().area(fileset::kAreaHeaderDef); }
 store::Area& releves() { return db().area(fileset::kAreaReleve); }
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-std::string trim(std::string s) {
-  s = rtrim(std::move(s));
-  s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
-  return s;
-}
-
-void write_in(const std::string& color, int row, int col, std::string_view text) {
-  const std::string old = ui::set_color(color);
-  ui::write_at(row, col, text);
-  ui::set_color(old);
-}
 
 // Types whose value is typed in the editor; "D" is kept as text like "C".
 bool editable(char type) { return type == 'C' || type == 'N' || type == 'D'; }

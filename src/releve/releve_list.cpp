@@ -13,6 +13,7 @@
 #include "frame/frame.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 #include "program_entry.h"
 #include "platform/file_seam.h"
 #include "releve/releve_menu.h"
@@ -34,49 +35,17 @@ namespace orvex::releve {
 
 namespace {
 
+using text::trim_right;
+using ui::ScreenKeeper;
+using ui::panel;
+using ui::write_in;
+
 using cp437::lit;
 using frame::db;
 using frame::settings;
 namespace fld = fileset::fld;
 
 store::Area& releves() { return db().area(fileset::kAreaReleve); }
-
-// Writes text in a colour of the settings record and goes back to the colour
-// that was current.
-void write_in(const std::string& color, int row, int col, std::string_view text) {
-  const std::string old = ui::set_color(color);
-  ui::write_at(row, col, text);
-  ui::set_color(old);
-}
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-// The dialogs of the list keep the whole screen in a region of their own, not
-// in the one shared screen buffer: the help screen (F1) may open inside any of
-// them and saves the screen too.
-class ScreenKeeper {
- public:
-  ScreenKeeper() : saved_(ui::save_region(0, 0, 24, 79)), color_(ui::color_query()) {}
-  ~ScreenKeeper() {
-    ui::restore_region(0, 0, 24, 79, saved_);
-    ui::set_color(color_);
-  }
-  ScreenKeeper(const ScreenKeeper&) = delete;
-  ScreenKeeper& operator=(const ScreenKeeper&) = delete;
-
- private:
-  std::string saved_;
-  std::string color_;
-};
-
-// A panel: the shadowed box in the panel's colour, which stays current.
-void panel(const std::string& color, int top, int left, int bottom, int right) {
-  ui::set_color(color);
-  ui::FLAECHE(top, left, bottom, right);
-}
 
 bool releve_table_empty() {
   frame::AreaRows rows(releves());
@@ -617,7 +586,7 @@ void KOPFPANEL() {
     ui::write_at(row, 14, k.get(label_field));
     if (type != 'X' && k.get_number(len_field) > 0) {
       const int col = ui::cursor_col();
-      const int column = h.layout().find(rtrim(k.get(name_field)));
+      const int column = h.layout().find(trim_right(k.get(name_field)));
       std::string value = ": " + (column >= 0 ? h.get(column) : std::string());
       if (type == 'C') value = value.substr(0, static_cast<size_t>(std::max(0, 78 - col)));
       ui::write_at(row, col, value);
@@ -685,9 +654,9 @@ void FARBEDIT() {
   form.add(7, 5, hot);
   form.add(8, 5, normal);
   form.read();
-  s.FTITEL = rtrim(title);
-  s.FHELL2 = rtrim(hot);
-  s.FARB_N = rtrim(normal);
+  s.FTITEL = trim_right(title);
+  s.FHELL2 = trim_right(hot);
+  s.FARB_N = trim_right(normal);
   // The legends drawn by the shared dialogs follow the list's colours.
   ui::dialog_colors().FTITEL = s.FTITEL;
   ui::dialog_colors().FHELL2 = s.FHELL2;

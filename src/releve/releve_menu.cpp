@@ -9,6 +9,7 @@
 #include "frame/error_screens.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 #include "releve/header_data.h"
 #include "releve/species_entry.h"
 #include "species/species_code.h"
@@ -25,6 +26,10 @@ namespace orvex::releve {
 
 namespace {
 
+using text::pad;
+using text::trim;
+using ui::panel;
+
 using cp437::lit;
 using frame::db;
 using frame::settings;
@@ -35,24 +40,6 @@ store::Area& lines() { return db().area(fileset::kAreaData); }
 
 // Position of a record to come back to (past the end: record count + 1).
 uint32_t here(const store::Area& a) { return a.eof() ? a.record_count() + 1 : a.recno(); }
-
-std::string trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-
-std::string padded(std::string s, size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
-
-// A panel: the shadowed box in the panel's colour, which stays current.
-void panel(const std::string& color, int top, int left, int bottom, int right) {
-  ui::set_color(color);
-  ui::FLAECHE(top, left, bottom, right);
-}
 
 // Width of the free title: LANGTITEL holds the code and one blank before it.
 size_t title_width() {
@@ -97,7 +84,7 @@ bool renumber(std::string& preset) {
   const std::string old_code = h.get(fld::ORIG_AUFNR);
 
   ui::write_at(6, 23, old_code + lit(" ändern in:"));
-  std::string input = padded(preset, species::kReleveCodeWidth);
+  std::string input = pad(preset, species::kReleveCodeWidth);
   ui::cursor_on(true);
   ui::Form form;
   form.add_after(input, "!!!!!!!!");
@@ -140,7 +127,7 @@ bool renumber(std::string& preset) {
 void edit_title() {
   store::Area& h = releves();
   std::string title =
-      padded(fileset::langtitel_title(h.get(fld::LANGTITEL)), title_width());
+      pad(fileset::langtitel_title(h.get(fld::LANGTITEL)), title_width());
   ui::cursor_on(true);
   ui::Form form;
   form.add(7, 23, title);
@@ -221,9 +208,9 @@ bool new_releve_dialog() {
   for (;;) {
     panel(s.FARB_AUFKA, 9, 2, 18, 78);
     ui::write_at(10, 4, "Neue Aufnahme erstellen:");
-    std::string project = padded(code.substr(0, species::kProjectCodeWidth),
+    std::string project = pad(code.substr(0, species::kProjectCodeWidth),
                                  species::kProjectCodeWidth);
-    std::string number = padded(code.size() > species::kProjectCodeWidth
+    std::string number = pad(code.size() > species::kProjectCodeWidth
                                     ? code.substr(species::kProjectCodeWidth)
                                     : std::string(),
                                 species::kReleveNumberWidth);

@@ -12,6 +12,7 @@
 #include "frame/error_screens.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 #include "releve/abbrev_search.h"
 #include "releve/header_data.h"
 #include "species/species_list.h"
@@ -28,6 +29,13 @@ namespace orvex::releve {
 
 namespace {
 
+using text::pad;
+using text::trim;
+using text::trim_right;
+using ui::ScreenKeeper;
+using ui::panel;
+using ui::write_in;
+
 using cp437::lit;
 using frame::db;
 using frame::settings;
@@ -37,54 +45,6 @@ const std::string kEnterGlyph = "\x11\xD9";
 
 store::Area& work() { return db().area(fileset::kAreaWork); }
 store::Area& options() { return db().area(fileset::kAreaOptions); }
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-std::string trim(std::string s) {
-  s = rtrim(std::move(s));
-  const size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : s.substr(first);
-}
-
-std::string pad(std::string s, size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
-
-// Writes text in a colour of the settings record and goes back to the colour
-// that was current.
-void write_in(const std::string& color, int row, int col, std::string_view text) {
-  const std::string old = ui::set_color(color);
-  ui::write_at(row, col, text);
-  ui::set_color(old);
-}
-
-// Dialogs inside the entry screen keep the whole screen in a region of their
-// own: the one shared screen buffer may be taken by a dialog they open.
-class ScreenKeeper {
- public:
-  ScreenKeeper() : saved_(ui::save_region(0, 0, 24, 79)), color_(ui::color_query()) {}
-  ~ScreenKeeper() { restore(); }
-  void restore() {
-    ui::restore_region(0, 0, 24, 79, saved_);
-    ui::set_color(color_);
-  }
-  ScreenKeeper(const ScreenKeeper&) = delete;
-  ScreenKeeper& operator=(const ScreenKeeper&) = delete;
-
- private:
-  std::string saved_;
-  std::string color_;
-};
-
-// A panel: the shadowed box in the panel's colour, which stays current.
-void panel(const std::string& color, int top, int left, int bottom, int right) {
-  ui::set_color(color);
-  ui::FLAECHE(top, left, bottom, right);
-}
 
 // Widths of the sociability and vitality inputs as the file set sets them.
 int sociability_width() {
@@ -103,7 +63,7 @@ std::string display_line(std::string_view layer, std::string_view deck, std::str
       static_cast<size_t>(fileset::kDeckWidth + sociability_width() + vitality_width());
   std::string line = pad(std::string(layer.substr(0, 1)), 1);
   line += ' ';
-  line += pad(rtrim(std::string(deck)) + rtrim(std::string(soz)) + rtrim(std::string(vit)), block);
+  line += pad(trim_right(std::string(deck)) + trim_right(std::string(soz)) + trim_right(std::string(vit)), block);
   line += ' ';
   line += pad(std::string(name), fileset::kNameWidth);
   line += code;
@@ -192,7 +152,7 @@ void draw_entry_screen() {
   ui::set_color(s.FARB_N);
   ui::clear_screen();
   ui::write_at(0, 1, "Dateneingabe:");
-  ui::write_at(1, 1, "Aufnahme: " + rtrim(db().area(fileset::kAreaReleve).get(fld::LANGTITEL)));
+  ui::write_at(1, 1, "Aufnahme: " + trim_right(db().area(fileset::kAreaReleve).get(fld::LANGTITEL)));
 
   ui::BUTTON3(2, 1, 10, 78, 0);
   draw_last_lines();
@@ -353,7 +313,7 @@ void new_line_card(EntryState& st, const Chosen& chosen) {
 
   ui::write_at(16, 3, "Schicht : _");
   std::string layers = "(";
-  for (char c : rtrim(options().get(fld::STRDISKRLI))) layers += std::string(" ") + c;
+  for (char c : trim_right(options().get(fld::STRDISKRLI))) layers += std::string(" ") + c;
   ui::write_at(16, 25, layers + " )");
   ui::write_at(17, 3, "Deckung :");
   ui::write_at(17, 25, "(" + trim(options().get(fld::DECKDISKRL)) + ")");
@@ -473,7 +433,7 @@ int delete_question() {
   {
     ScreenKeeper keep;
     panel(s.FWARN1, 10, 1, 17, 77);
-    write_in(s.FWARN2, 12, 2, lit("Löschen '") + rtrim(w.get(fld::ARTNAME)) + "'");
+    write_in(s.FWARN2, 12, 2, lit("Löschen '") + trim_right(w.get(fld::ARTNAME)) + "'");
     ui::tone(180, 1);
     yes = ui::JANEIN(13, 30, 1);
   }

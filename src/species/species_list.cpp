@@ -8,6 +8,7 @@
 #include "frame/area_rows.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
+#include "platform/text.h"
 #include "species/species_code.h"
 #include "store/work_areas.h"
 #include "ui/browse.h"
@@ -23,6 +24,12 @@ namespace orvex::species {
 
 namespace {
 
+using text::trim;
+using text::trim_right;
+using ui::ScreenKeeper;
+using ui::panel;
+using ui::write_in;
+
 using cp437::lit;
 using frame::db;
 using frame::settings;
@@ -31,48 +38,6 @@ namespace fld = fileset::fld;
 const std::string kEnterGlyph = "\x11\xD9";
 // The bracket under the first seven characters of a code input.
 const std::string kSevenBracket = lit("└-----┘");
-
-std::string trim(std::string_view s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = s.find_last_not_of(' ');
-  return std::string(s.substr(first, last - first + 1));
-}
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-void write_in(const std::string& color, int row, int col, std::string_view text) {
-  const std::string old = ui::set_color(color);
-  ui::write_at(row, col, text);
-  ui::set_color(old);
-}
-
-// The panels keep the whole screen in a region of their own: species entry
-// calls the card while it keeps its own screen in the shared buffer, and the
-// help screen may open inside any input.
-class ScreenKeeper {
- public:
-  ScreenKeeper() : saved_(ui::save_region(0, 0, 24, 79)), color_(ui::color_query()) {}
-  ~ScreenKeeper() {
-    ui::restore_region(0, 0, 24, 79, saved_);
-    ui::set_color(color_);
-  }
-  ScreenKeeper(const ScreenKeeper&) = delete;
-  ScreenKeeper& operator=(const ScreenKeeper&) = delete;
-
- private:
-  std::string saved_;
-  std::string color_;
-};
-
-// A panel: the shadowed box in the panel's colour, which stays current.
-void panel(const std::string& color, int top, int left, int bottom, int right) {
-  ui::set_color(color);
-  ui::FLAECHE(top, left, bottom, right);
-}
 
 // Makes an ordering of the area controlling for as long as it lives.
 class OrderScope {
@@ -132,7 +97,7 @@ void title_record_message() {
 void duplicate_name_message(const std::string& name) {
   ScreenKeeper keep;
   panel(settings().FARB_WARN, 10, 5, 20, 75);
-  ui::write_at(12, 7, rtrim(name));
+  ui::write_at(12, 7, trim_right(name));
   ui::write_at(13, 7, lit("wird nicht übernommen, da bereits vorhanden!"));
   ui::tone(200, 1);
   ui::write_at(15, 7, "Weiter mit " + kEnterGlyph);
@@ -144,15 +109,15 @@ void duplicate_name_message(const std::string& name) {
 bool correct_code(long other, const std::string& name, std::string& code) {
   store::Area& a = db().current();
   a.go_to(static_cast<uint32_t>(other));
-  const std::string other_code = rtrim(a.get(fld::SPCODE1));
-  const std::string other_name = rtrim(a.get(fld::ARTNAME));
+  const std::string other_code = trim_right(a.get(fld::SPCODE1));
+  const std::string other_name = trim_right(a.get(fld::ARTNAME));
   code.resize(kCodeWidth, ' ');
 
   ScreenKeeper keep;
   panel(settings().FARB_WARN, 10, 1, 20, 76);
   ui::write_at(11, 5, "Mehrdeutiger Code:");
   ui::write_at(13, 5, other_code + " -> " + other_name);
-  ui::write_at(14, 5, code + " -> " + rtrim(name));
+  ui::write_at(14, 5, code + " -> " + trim_right(name));
   ui::write_at(15, 5, kSevenBracket);
   ui::write_at(16, 5, lit("Code muß auf 7 (SIEBEN!) Stellen eindeutig sein!"));
   ui::write_at(18, 5, "Bitte korrigieren oder abbrechen mit ESC.");

@@ -140,4 +140,16 @@ void NEXTGAUGE(std::string& gauge) {
   write_at(kGaugeRow, kGaugeCol, gauge);
 }
 
+void panel(const std::string& color, int top, int left, int bottom, int right) {
+  set_color(color);
+  FLAECHE(top, left, bottom, right);
+}
+
+ScreenKeeper::ScreenKeeper() : saved_(save_region(0, 0, 24, 79)), color_(color_query()) {}
+
+void ScreenKeeper::restore() {
+  restore_region(0, 0, 24, 79, saved_);
+  set_color(color_);
+}
+
 }  // namespace orvex::ui

@@ -68,4 +68,25 @@ void RETESC24();
 void INITGAUGE(int cells);
 void NEXTGAUGE(std::string& gauge);
 
+// A panel: the shadowed box (FLAECHE) in the panel's colour, which stays
+// current.
+void panel(const std::string& color, int top, int left, int bottom, int right);
+
+// Keeps the whole screen and the colour in a region of its own for as long
+// as it lives (or until restore()), not in the one shared screen buffer: a
+// dialog it guards may open another that saves the screen too (the help
+// screen on F1, a card inside species entry).
+class ScreenKeeper {
+ public:
+  ScreenKeeper();
+  ~ScreenKeeper() { restore(); }
+  void restore();
+  ScreenKeeper(const ScreenKeeper&) = delete;
+  ScreenKeeper& operator=(const ScreenKeeper&) = delete;
+
+ private:
+  std::string saved_;
+  std::string color_;
+};
+
 }  // namespace orvex::ui

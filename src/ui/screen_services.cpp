@@ -130,6 +130,12 @@ void write_at_attr(int row, int col, std::string_view text, uint8_t attr) {
   write_cells(row, col, text, attr);
 }
 
+void write_in(const std::string& color, int row, int col, std::string_view text) {
+  const std::string old = set_color(color);
+  write_at(row, col, text);
+  set_color(old);
+}
+
 void clear_region(int top, int left, int bottom, int right) {
   VirtualScreen& s = screen();
   const uint8_t attr = standard_attr();

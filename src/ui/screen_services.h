@@ -53,6 +53,9 @@ void write_at(int row, int col, std::string_view text);
 void write_at_enhanced(int row, int col, std::string_view text);
 // The same in an explicit attribute.
 void write_at_attr(int row, int col, std::string_view text, uint8_t attr);
+// The same in the standard colour of a colour string; the colour that was
+// current stays current.
+void write_in(const std::string& color, int row, int col, std::string_view text);
 
 // Fill with blanks in the standard colour.  The cursor goes to top, left.
 void clear_region(int top, int left, int bottom, int right);
