@@ -71,8 +71,7 @@ class Pane {
   bool wait_for_text(const std::string& text) const {
     return wait_for([&] { return screen().find(text) != std::string::npos; });
   }
-  bool ended() const { return tmux("display -p -t t '#{pane_dead}'").rfind("1", 0) == 0; }
-  std::string exit_status() const { return tmux("display -p -t t '#{pane_dead_status}'"); }
+
 
  private:
   std::string socket_;
@@ -103,8 +102,11 @@ class MakeRunTest : public ::testing::Test {
 // it, the relevé list with the demo relevés, Q and Ja to quit in order.
 TEST_F(MakeRunTest, DemoWorkspaceOpensAndQuits) {
   const std::string bin = (root_ / "bin").string();
+  // The shell writes the program's exit status to a file: tmux may mark the
+  // pane dead before it has the status (and then never records it).
+  const std::string status_file = (root_ / "exit-status").string();
   Pane pane("sh -c " + quote("cd " + quote((root_ / "demo").string()) + " && ORVEX_NETDIR=" + quote(bin) + " " +
-                             quote(bin + "/orvex")));
+                             quote(bin + "/orvex") + "; echo $? > " + quote(status_file)));
   ASSERT_TRUE(pane.wait_for_text("Weiter mit der Eingabetaste")) << pane.screen();
   EXPECT_NE(pane.screen().find("ORVEX Version 5"), std::string::npos) << pane.screen();
 
@@ -119,8 +121,14 @@ TEST_F(MakeRunTest, DemoWorkspaceOpensAndQuits) {
   pane.send("Q");
   ASSERT_TRUE(pane.wait_for_text("ORVEX beenden?")) << pane.screen();
   pane.send("Enter");
-  ASSERT_TRUE(pane.wait_for([&] { return pane.ended(); })) << pane.screen();
-  EXPECT_EQ(pane.exit_status().substr(0, 1), "0");
+  auto exit_status = [&] {
+    std::ifstream in(status_file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+  };
+  ASSERT_TRUE(pane.wait_for([&] { return !exit_status().empty(); })) << pane.screen();
+  EXPECT_EQ(exit_status(), "0");
 
   // The orderly end: the species list's indexes were built beside it, its
   // in-use mark is cleared again, the temporary files are gone, and the
