@@ -38,11 +38,6 @@ constexpr uint8_t kWarn = 0x4E;       // FWARN1 gr+/r
 constexpr int kLabelWidth = 15;  // K_BEZEICHN of these sets
 constexpr int kValueCol = 2 + kLabelWidth + 1;
 
-std::string at(int r, int c, const std::string& expected) {
-  return ScriptDriver::text(r, c, static_cast<int>(cp437::from_utf8(expected).size()));
-}
-#define EXPECT_SCREEN(r, c, expected) EXPECT_EQ(at(r, c, expected), expected)
-
 struct Item {
   char type;
   std::string name;
@@ -143,14 +138,7 @@ class HeaderDataTest : public ProgramFixture {
   }
 
   void open_set() {
-    reset_state();
-    frame::S5INI();
-    fs::create_directories(temp_dir());
-    settings().O5TEMPDIR = dos(temp_dir());
-    ScriptDriver driver("");
-    ASSERT_TRUE(driver.run([] { ASSERT_EQ(fileset::DATEILADEN("KOPF.O5O"), "KOPF.O5O"); }));
-    settings().AUFNLIDB = "KOPF.O5O";
-    settings().AUFNLI = "KOPF.O5O";
+    open_file_set("KOPF.O5O");
   }
 
   void open_standard_set() {

@@ -36,11 +36,6 @@ std::string rtrim(std::string s) {
   return s;
 }
 
-std::string at(int r, int c, const std::string& expected) {
-  return ScriptDriver::text(r, c, static_cast<int>(cp437::from_utf8(expected).size()));
-}
-#define EXPECT_SCREEN(r, c, expected) EXPECT_EQ(at(r, c, expected), expected)
-
 // Walks an area in its controlling order: every record's key must be the
 // one its fields give (the upper-cased field, with `number` its line number
 // appended as four characters), in ascending order.  Returns the records
@@ -174,14 +169,7 @@ class OptionsMenuTest : public ProgramFixture {
   }
 
   void open_set() {
-    reset_state();
-    frame::S5INI();
-    fs::create_directories(temp_dir());
-    settings().O5TEMPDIR = dos(temp_dir());
-    ScriptDriver driver("");
-    ASSERT_TRUE(driver.run([] { ASSERT_EQ(fileset::DATEILADEN("PACK.O5O"), "PACK.O5O"); }));
-    settings().AUFNLIDB = "PACK.O5O";
-    settings().AUFNLI = "PACK.O5O";
+    open_file_set("PACK.O5O");
   }
 
   static void pack() {

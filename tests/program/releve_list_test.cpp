@@ -38,12 +38,6 @@ std::string trim(std::string s) {
   return s;
 }
 
-// The screen text at row, col over as many cells as `expected` has.
-std::string at(int r, int c, const std::string& expected) {
-  return ScriptDriver::text(r, c, static_cast<int>(cp437::from_utf8(expected).size()));
-}
-#define EXPECT_SCREEN(r, c, expected) EXPECT_EQ(at(r, c, expected), expected)
-
 struct Line {
   std::string code, layer, cover, name;
   int number;
@@ -113,14 +107,7 @@ class ReleveListTest : public ProgramFixture {
 
   // Start-up state and the set opened as the dialogue would leave it.
   void open_set() {
-    reset_state();
-    frame::S5INI();
-    fs::create_directories(temp_dir());
-    settings().O5TEMPDIR = dos(temp_dir());
-    ScriptDriver driver("");
-    ASSERT_TRUE(driver.run([] { ASSERT_EQ(fileset::DATEILADEN("LIST.O5O"), "LIST.O5O"); }));
-    settings().AUFNLIDB = "LIST.O5O";
-    settings().AUFNLI = "LIST.O5O";
+    open_file_set("LIST.O5O");
   }
 
   // Runs the list until the keys run out; false when it ended otherwise.

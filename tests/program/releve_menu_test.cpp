@@ -34,12 +34,6 @@ std::string trim(std::string s) {
   return s;
 }
 
-// The screen text at row, col over as many cells as `expected` has.
-std::string at(int r, int c, const std::string& expected) {
-  return ScriptDriver::text(r, c, static_cast<int>(cp437::from_utf8(expected).size()));
-}
-#define EXPECT_SCREEN(r, c, expected) EXPECT_EQ(at(r, c, expected), expected)
-
 struct Releve {
   std::string code, title;
   bool deleted = false;
@@ -83,15 +77,7 @@ class ReleveMenuTest : public ProgramFixture {
       }
       w.close_all();
     }
-    reset_state();
-    frame::S5INI();
-    fs::create_directories(temp_dir());
-    settings().O5TEMPDIR = dos(temp_dir());
-    const std::string name = base + ".O5O";
-    ScriptDriver driver("");
-    ASSERT_TRUE(driver.run([&name] { ASSERT_EQ(fileset::DATEILADEN(name), name); }));
-    settings().AUFNLIDB = name;
-    settings().AUFNLI = name;
+    open_file_set(base + ".O5O");
     db().select(fileset::kAreaReleve);
     releves().go_top();
   }

@@ -29,11 +29,6 @@ std::string rtrim(std::string s) {
   return s;
 }
 
-std::string at(int r, int c, const std::string& expected) {
-  return ScriptDriver::text(r, c, static_cast<int>(cp437::from_utf8(expected).size()));
-}
-#define EXPECT_SCREEN(r, c, expected) EXPECT_EQ(at(r, c, expected), expected)
-
 // The options table of a new file set, open in its area as while a set is
 // open (layers ADFG coded BSKM, the Braun-Blanquet cover scale).
 class ScalesTest : public ProgramFixture {

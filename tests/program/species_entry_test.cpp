@@ -38,11 +38,6 @@ std::string trim(std::string s) {
   return s;
 }
 
-std::string at(int r, int c, const std::string& expected) {
-  return ScriptDriver::text(r, c, static_cast<int>(cp437::from_utf8(expected).size()));
-}
-#define EXPECT_SCREEN(r, c, expected) EXPECT_EQ(at(r, c, expected), expected)
-
 struct DataLine {
   std::string code, layer, cover, name, spcode;
   int number;
@@ -128,12 +123,7 @@ class SpeciesEntryTest : public ProgramFixture {
   // The set opened as the dialogue leaves it, relevé PROJA002 current and
   // its (empty) lines in the work table.
   void open_set() {
-    reset_state();
-    frame::S5INI();
-    fs::create_directories(temp_dir());
-    settings().O5TEMPDIR = dos(temp_dir());
-    ScriptDriver driver("");
-    ASSERT_TRUE(driver.run([] { ASSERT_EQ(fileset::DATEILADEN("ENT.O5O"), "ENT.O5O"); }));
+    open_file_set("ENT.O5O");
     db().area(fileset::kAreaReleve).go_to(2);
     releve::load_releve("PROJA002");
   }

@@ -42,11 +42,6 @@ std::string trim(std::string s) {
   return s;
 }
 
-std::string at(int r, int c, const std::string& expected) {
-  return ScriptDriver::text(r, c, static_cast<int>(cp437::from_utf8(expected).size()));
-}
-#define EXPECT_SCREEN(r, c, expected) EXPECT_EQ(at(r, c, expected), expected)
-
 bool contains(const std::string& screen, const std::string& text) {
   return screen.find(text) != std::string::npos;
 }
@@ -105,12 +100,7 @@ class SpeciesListTest : public ProgramFixture {
   // Start-up state and the set opened as the dialogue leaves it; the shared
   // list is selected.
   void open_set() {
-    reset_state();
-    frame::S5INI();
-    fs::create_directories(temp_dir());
-    settings().O5TEMPDIR = dos(temp_dir());
-    ScriptDriver driver("");
-    ASSERT_TRUE(driver.run([] { ASSERT_EQ(fileset::DATEILADEN("LIST.O5O"), "LIST.O5O"); }));
+    open_file_set("LIST.O5O");
     db().select(fileset::kAreaSpecies);
   }
 

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "fileset/fileset.h"
 #include "fileset/templates.h"
+#include "frame/frame.h"
 #include "frame/settings.h"
 #include "platform/dos_path.h"
 #include "platform/drives.h"
@@ -69,6 +71,17 @@ void ProgramFixture::TearDown() {
   platform::reset_drives();
   std::error_code ec;
   if (!root_.empty() && !HasFailure()) fs::remove_all(root_, ec);
+}
+
+void ProgramFixture::open_file_set(const std::string& name) {
+  reset_state();
+  frame::S5INI();
+  std::filesystem::create_directories(temp_dir());
+  frame::settings().O5TEMPDIR = dos(temp_dir());
+  ScriptDriver driver("");
+  ASSERT_TRUE(driver.run([&name] { ASSERT_EQ(fileset::DATEILADEN(name), name); }));
+  frame::settings().AUFNLIDB = name;
+  frame::settings().AUFNLI = name;
 }
 
 void ProgramFixture::reset_state(const std::string& start_dir) {

@@ -49,6 +49,10 @@ class ProgramFixture : public ::testing::Test {
   // (for tests that call single procedures).  Drives are re-read with C:'s
   // current directory at `start_dir` (empty = work_dir()).
   void reset_state(const std::string& start_dir = {});
+  // Start-up state (settings, temporary directory) and the file set whose
+  // options table `name` lies in the start directory, opened as the file-set
+  // dialogue leaves it (AUFNLIDB and AUFNLI hold the name).
+  void open_file_set(const std::string& name);
 
   // Remaps drives: `mapping` as ORVEX_DRIVES ("A=/x;D=/y").
   void restart_drives(std::string_view mapping, const std::string& start_dir = {});

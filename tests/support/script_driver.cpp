@@ -55,4 +55,8 @@ uint8_t ScriptDriver::ch(int r, int c) { return ui::screen().at(r, c).ch; }
 uint8_t ScriptDriver::attr(int r, int c) { return ui::screen().at(r, c).attr; }
 std::string ScriptDriver::dump(bool attrs) { return ui::screen().dump(attrs); }
 
+std::string ScriptDriver::text_like(int r, int c, std::string_view expected) {
+  return text(r, c, static_cast<int>(cp437::from_utf8(expected).size()));
+}
+
 }  // namespace orvex::testsupport

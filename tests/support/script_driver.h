@@ -54,6 +54,8 @@ class ScriptDriver {
   static uint8_t ch(int r, int c);                  // code page 437 byte
   static uint8_t attr(int r, int c);
   static std::string dump(bool attrs = false);
+  // The screen text at (r, c) over as many cells as `expected` (UTF-8) has.
+  static std::string text_like(int r, int c, std::string_view expected);
 
  private:
   std::map<std::string, std::string> dumps_;
@@ -63,3 +65,7 @@ class ScriptDriver {
 };
 
 }  // namespace orvex::testsupport
+
+// Expects the screen at (r, c) to read `expected` (UTF-8).
+#define EXPECT_SCREEN(r, c, expected) \
+  EXPECT_EQ(::orvex::testsupport::ScriptDriver::text_like(r, c, expected), expected)
