@@ -140,6 +140,27 @@ TEST_F(ErrorScreenTest, SharedRefusalOfUseReturnsQuietly) {
   EXPECT_FALSE(result);
   EXPECT_EQ(row(13), "");
   EXPECT_TRUE(log_texts(log_path()).empty());
+
+  // The real open of a table another workstation holds: no screen, the
+  // program goes on and the opening code sees the refusal.
+  const std::string name = make_table(1);
+  db().close_all();
+  store::WorkAreas other;
+  ASSERT_TRUE(other.use(name));
+  bool opened = true;
+  bool went_on = false;
+  EXPECT_EQ(run("", [&] {
+              db().select(4);
+              opened = db().use(name);
+              went_on = true;
+            }),
+            -2);
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(went_on);
+  EXPECT_FALSE(db().area(4).used());
+  EXPECT_EQ(row(13), "");
+  other.close_all();
+  EXPECT_TRUE(log_texts(log_path()).empty());
 }
 
 TEST_F(ErrorScreenTest, UnknownFieldShowsUndefinedIdentifierWithTheName) {
