@@ -280,8 +280,10 @@ std::string DATEILADEN(const std::string& path) {
   ui::set_color(s.FTITEL);
   ui::write_at(1, 3, "Dateiname : ");
   ui::write_at(2, 3, "Dateititel: ");
-  ui::write_at(1, 15, path);
+  // The name and the title themselves in the screen's colour, as on the
+  // relevé list.
   ui::set_color(s.FARB_N);
+  ui::write_at(1, 15, path);
   ui::write_at(9, 20, lit("Datei öffnen, bitte um etwas Geduld..."));
   ui::BUTTON3(10, 18, 12, 55, 0);
 
@@ -313,9 +315,7 @@ std::string DATEILADEN(const std::string& path) {
   options.commit();
   const std::string stored_list = options.get(fld::EXTARTLIST);
   s.EXTARTLIST = trim(stored_list);
-  ui::set_color(s.FTITEL);
-  ui::write_at(2, 15, trim(options.get(fld::DATEITITEL)));
-  ui::set_color(s.FARB_N);
+  ui::write_in(s.FARB_N, 2, 15, trim(options.get(fld::DATEITITEL)));
   ui::NEXTGAUGE(gauge);
 
   // 4. Shared species list.

@@ -59,6 +59,14 @@ void toggle_mark(store::Area& h) {
   h.replace(fld::SELEKTIERT, included ? fileset::kExcludedMark : " ");
 }
 
+// A field of the current record as the screens show it: a date column
+// (stored yyyymmdd) as yyyy.mm.dd, everything else as stored.
+std::string shown_value(const store::Area& a, int column) {
+  const std::string v = a.get(column);
+  if (a.field(column).type != 'D' || v.size() != 8) return v;
+  return v.substr(0, 4) + "." + v.substr(4, 2) + "." + v.substr(6, 2);
+}
+
 // Position of a record to come back to (past the end: record count + 1).
 uint32_t here(const store::Area& h) { return h.eof() ? h.record_count() + 1 : h.recno(); }
 
@@ -587,7 +595,7 @@ void KOPFPANEL() {
     if (type != 'X' && k.get_number(len_field) > 0) {
       const int col = ui::cursor_col();
       const int column = h.layout().find(trim_right(k.get(name_field)));
-      std::string value = ": " + (column >= 0 ? h.get(column) : std::string());
+      std::string value = ": " + (column >= 0 ? shown_value(h, column) : std::string());
       if (type == 'C') value = value.substr(0, static_cast<size_t>(std::max(0, 78 - col)));
       ui::write_at(row, col, value);
     }

@@ -252,6 +252,16 @@ TEST_F(ChooserTest, DirectoryChoice) {
   EXPECT_EQ(ScriptDriver::text(10, 8, 8), std::string(8, ' '));
   EXPECT_EQ(name, "alpha");
   EXPECT_EQ(platform::DIRNAME(), start_dir + "\\alpha");
+  // A directory without subdirectories offers only the parent; Right ends
+  // the list without a choice.
+  {
+    ScriptDriver driver("{Right}");
+    ASSERT_TRUE(driver.run([&] { name = fileset::VERZWAHL(6, 6, 21, 43); }));
+  }
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(platform::DIRNAME(), start_dir + "\\alpha");
+  EXPECT_EQ(ScriptDriver::text(7, 8, 31), "[..] Übergeordnetes Verzeichnis");
+  EXPECT_EQ(ScriptDriver::text(8, 8, 8), std::string(8, ' '));
   {
     ScriptDriver driver("{Enter}");
     ASSERT_TRUE(driver.run([&] { name = fileset::VERZWAHL(6, 6, 21, 43); }));

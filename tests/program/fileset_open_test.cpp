@@ -193,6 +193,12 @@ TEST_F(FileSetTest, SpeciesListIndexesRebuiltWhenMissingOrMarkLeftSet) {
   ASSERT_FALSE(exists(program_dir() + "/ORVEX5.IX1"));
   EXPECT_EQ(open("GAUGE.O5O"), "GAUGE.O5O");
   EXPECT_EQ(dark_gauge_cells(), 30);
+  // Labels in FTITEL, the name and title themselves in FARB_N.
+  EXPECT_EQ(ScriptDriver::text(1, 3, 21), "Dateiname : GAUGE.O5O");
+  EXPECT_EQ(ScriptDriver::text(2, 3, 27), "Dateititel: Titel von GAUGE");
+  EXPECT_EQ(ScriptDriver::attr(1, 3), 0x13);
+  EXPECT_EQ(ScriptDriver::attr(1, 15), 0x17);
+  EXPECT_EQ(ScriptDriver::attr(2, 15), 0x17);
   EXPECT_TRUE(exists(program_dir() + "/ORVEX5.IX1"));
   EXPECT_TRUE(exists(program_dir() + "/ORVEX5.IX2"));
   EXPECT_EQ(species_mark(), '!');

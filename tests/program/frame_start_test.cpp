@@ -113,9 +113,13 @@ TEST_F(FrameStartTest, TitleScreenThenEscEndsAtOnce) {
   EXPECT_EQ(ScriptDriver::text(4, 48, 15), "ORVEX Version 5");
 }
 
+// Esc in the chooser, and Esc in the name field of a new set, both end the
+// run in order.
 TEST_F(FrameStartTest, CancelledFileSetDialogueEndsWithAnEmptyScreen) {
-  EXPECT_EQ(run_script("{Enter}{Esc}"), 0);
-  for (int r = 0; r < 25; ++r) EXPECT_TRUE(row_blank(r)) << r;
+  for (const char* keys : {"{Enter}N{Esc}", "{Enter}{Esc}"}) {
+    EXPECT_EQ(run_script(keys), 0) << keys;
+    for (int r = 0; r < 25; ++r) EXPECT_TRUE(row_blank(r)) << keys << " " << r;
+  }
   EXPECT_EQ(settings().SCHIBEZ[5], "F .. Krautschicht    ");
   EXPECT_EQ(settings().SCHIBEZ[9], "J .. keine feste Verwendung");
 }

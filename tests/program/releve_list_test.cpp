@@ -59,9 +59,9 @@ class ReleveListTest : public ProgramFixture {
   std::string in_work(const std::string& name) const { return work_dir() + "/" + name; }
 
   // File set LIST from the templates with these relevés (code, title, mark)
-  // and data lines.
+  // and data lines; `extra` adds columns to the relevé table.
   void make_set(const std::vector<std::vector<std::string>>& releves,
-                const std::vector<Line>& lines) {
+                const std::vector<Line>& lines, const std::vector<store::FieldSpec>& extra = {}) {
     frame::reset_program_state();  // no table of the set may be open while it is rewritten
     for (char letter : std::string("OKHDA"))
       fs::copy_file(program_dir() + "/" + fileset::template_name(letter),
@@ -69,6 +69,13 @@ class ReleveListTest : public ProgramFixture {
                     fs::copy_options::overwrite_existing);
     store::WorkAreas w;
     w.select(1);
+    if (!extra.empty()) {
+      std::vector<store::FieldSpec> fields = fileset::releve_fields();
+      fields.insert(fields.end(), extra.begin(), extra.end());
+      fs::remove(in_work("LIST.O5H"));
+      w.create(in_work("LIST.O5H"), fields);
+      w.close_all();
+    }
     ASSERT_TRUE(w.use(in_work("LIST.O5O")));
     w.current().go_top();
     w.current().replace("DATEITITEL", "Titel von LIST");
@@ -97,12 +104,13 @@ class ReleveListTest : public ProgramFixture {
     w.close_all();
   }
 
-  void make_standard_set() {
+  void make_standard_set(const std::vector<store::FieldSpec>& extra = {}) {
     make_set({{"PROJA001", "Buchenwald"}, {"PROJA002", "Trockenrasen"}, {"PROJA003", "Feuchtwiese"}},
              {{"PROJA001", "A", "3", "Fagus sylvatica", 1},
               {"PROJA002", "F", "2a", "Bromus erectus", 1},
               {"PROJA002", "F", "+", "Salvia pratensis", 2},
-              {"PROJA003", "F", "1", "Caltha palustris", 1}});
+              {"PROJA003", "F", "1", "Caltha palustris", 1}},
+             extra);
   }
 
   // Start-up state and the set opened as the dialogue would leave it.
@@ -340,9 +348,18 @@ TEST_F(ReleveListTest, GoTo) {
 }
 
 // The header panel: captions (X) and items without width show only their
-// label, hidden items take no row, values follow ": ".
+// label, hidden items take no row, values follow ": ", a date column reads
+// yyyy.mm.dd.
 TEST_F(ReleveListTest, HeaderPanel) {
-  make_standard_set();
+  make_standard_set({{"AUFNTAG", 'D', 8}});
+  {
+    store::WorkAreas w;
+    w.select(1);
+    ASSERT_TRUE(w.use(in_work("LIST.O5H")));
+    w.current().go_to(2);
+    w.current().replace("AUFNTAG", "19970514");
+    w.close_all();
+  }
   {
     fs::remove(in_work("LIST.O5K"));
     store::WorkAreas w;
@@ -355,6 +372,7 @@ TEST_F(ReleveListTest, HeaderPanel) {
              {"RASTER", "C", 0, "Ohne Breite:"},
              {"HOEHE", "n", 4, "Versteckt N:"},
              {"HOEHE", "N", 4, "Höhe:"},
+             {"AUFNTAG", "D", 8, "Datum:"},
          }) {
       w.current().append_blank();
       w.current().replace("FIELD_NAME", name);
@@ -380,7 +398,8 @@ TEST_F(ReleveListTest, HeaderPanel) {
   EXPECT_EQ(ScriptDriver::text(7, 56, 22), std::string(22, ' '));
   EXPECT_SCREEN(8, 14, "          Ohne Breite:  ");
   EXPECT_SCREEN(9, 14, "                 Höhe::  420  ");
-  EXPECT_EQ(ScriptDriver::text(10, 14, 30), std::string(30, ' '));
+  EXPECT_SCREEN(10, 14, "                Datum:: 1997.05.14 ");
+  EXPECT_EQ(ScriptDriver::text(11, 14, 30), std::string(30, ' '));
 
   // Moving on shows the next relevé's values.
   run_list("{Down}{Down}K{Down}");
