@@ -201,7 +201,9 @@ void save_releve(std::string_view code) {
     std::string rec = wr.before;
     rec[0] = ' ';
     const Line& line = lines[k];
-    put_text(rec, f_code, code);
+    // The relevé's own lines keep their code as stored; a free or new
+    // record takes the relevé's number.
+    if (k >= old_lines.size()) put_text(rec, f_code, code);
     put_number(rec, f_line, static_cast<double>(k + 1));
     put_text(rec, f_name, line.name);
     put_text(rec, f_spcode, line.code);

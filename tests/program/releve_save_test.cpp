@@ -107,8 +107,10 @@ TEST_F(ReleveSaveTest, ShrinkingFreesLinesThatTheNextSaveReusesBeforeAppending) 
   }
   EXPECT_EQ(counts_of("PROJA001"), std::make_pair(2, 2));
 
-  // Two old lines and the three free ones: nothing appended.
-  save("projb002", {{"Carex flacca", "K", "+"},
+  // Two old lines and the three free ones: nothing appended.  The old
+  // lines keep their code as stored; the free ones take the number the
+  // relevé is saved under.
+  save("PROJB002", {{"Carex flacca", "K", "+"},
                     {"Daucus carota", "K", "1"},
                     {"Festuca ovina", "K", "2a"},
                     {"Galium verum", "K", "1"},
@@ -118,6 +120,7 @@ TEST_F(ReleveSaveTest, ShrinkingFreesLinesThatTheNextSaveReusesBeforeAppending) 
   for (const DataRecord& x : r) EXPECT_NE(x.line.code, fileset::kFreeLineCode) << x.recno;
   EXPECT_EQ(r[2].line, (StoredLine{"projb002", 1, "Carex flacca", "F", "+"}));
   EXPECT_EQ(r[5].line, (StoredLine{"projb002", 2, "Daucus carota", "F", "1"}));
+  EXPECT_EQ(r[3].line, (StoredLine{"PROJB002", 3, "Festuca ovina", "F", "2a"}));
   EXPECT_EQ(lines_of(r, "PROJB002").size(), 5u);
   EXPECT_EQ(counts_of("projb002"), std::make_pair(5, 5));
 
