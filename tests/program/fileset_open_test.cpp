@@ -17,6 +17,7 @@
 #include "frame/frame.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
+#include "platform/dos_services.h"
 #include "program_entry.h"
 #include "store/work_areas.h"
 #include "support/program_fixture.h"
@@ -161,6 +162,18 @@ TEST_F(FileSetTest, NameValidation) {
 TEST_F(FileSetTest, NewSetCancelledOrMeetingExistingTables) {
   start();
   std::string base = "<abandoned>";
+  {
+    // The form as it waits in the name field: the name upper-cased.
+    ScriptDriver driver("ab");
+    EXPECT_FALSE(driver.run([&] { base = fileset::NEUDAT(); }));
+    EXPECT_SCREEN(4, 5, "Pfad     :  C:" + platform::DIRNAME());
+    EXPECT_SCREEN(5, 5, "Dateiname: AB      ");
+    EXPECT_SCREEN(6, 5, "(Der Dateiname besteht aus max. 8 Zeichen, wobei nur");
+    EXPECT_SCREEN(8, 5, " KEINE Leerzeichen, Punkt, Komma, Umlaute oder sonstige Sonderzeichen)");
+    EXPECT_SCREEN(11, 5, "Dateititel ");
+    EXPECT_EQ(ScriptDriver::attr(11, 16), 0x6E);  // the title field, FARB_N's enhanced colour
+    EXPECT_SCREEN(13, 5, "(der Datei eingetragen werden)");
+  }
   {
     ScriptDriver driver("AB.C{Enter}{Dump:refused}{Esc}");
     ASSERT_TRUE(driver.run([&] { base = fileset::NEUDAT(); }));
