@@ -265,7 +265,8 @@ void releve_menu() {
   for (;;) {
     panel(s.FARB_AUFKA, 4, 20, 20, 76);
     ui::write_at(4, 23, "Aufnahmedaten bearbeiten:");
-    ui::BUTTON3(5, 21, 8, 75, 0);
+    // The flat box: a plain single-line frame, as on the species list screen.
+    ui::box(5, 21, 8, 75);
     ui::write_at(6, 23, h.get(fld::ORIG_AUFNR));
     ui::write_at(7, 23, fileset::langtitel_title(h.get(fld::LANGTITEL)));
     ui::BUTTON3(9, 21, 19, 54, 1);

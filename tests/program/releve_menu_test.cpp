@@ -215,6 +215,10 @@ TEST_F(ReleveMenuTest, MenuScreen) {
   EXPECT_SCREEN(4, 23, "Aufnahmedaten bearbeiten:");
   EXPECT_SCREEN(6, 23, "PROJA001 ");
   EXPECT_SCREEN(7, 23, "Buchenwald ");
+  // The flat box around number and title: a plain frame in the panel's colour.
+  EXPECT_SCREEN(5, 21, "┌─");
+  EXPECT_SCREEN(8, 74, "─┘");
+  EXPECT_EQ(ScriptDriver::attr(5, 21), ScriptDriver::attr(6, 23));
   EXPECT_SCREEN(10, 23, " Aufnahme-Nummer ändern        ");
   EXPECT_SCREEN(11, 23, " Titel ändern                  ");
   EXPECT_SCREEN(13, 23, " Kopfdaten eingeben/bearbeiten ");
