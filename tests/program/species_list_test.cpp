@@ -328,7 +328,8 @@ TEST_F(SpeciesListTest, TitleRecordStaysTitle) {
 }
 
 // From species entry the card works on the internal list: its record 1 is a
-// species like any other, a new record starts with STET 0.
+// species like any other, a new record starts with STET 0 and is gone once
+// the file set is opened again.
 TEST_F(SpeciesListTest, InternalList) {
   make_set();
   open_set();
@@ -348,6 +349,11 @@ TEST_F(SpeciesListTest, InternalList) {
   // The shared list is untouched.
   db().select(fileset::kAreaSpecies);
   EXPECT_FALSE(go("Abies alba"));
+
+  // No relevé uses the added species: the next opening drops it.
+  open_set();
+  db().select(fileset::kAreaInternal);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Fagus sylvatica/Fagusylv"}));
 }
 
 // "Gehe zu Gattung:" positions on the first name with the text in front, else
