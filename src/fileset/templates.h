@@ -36,7 +36,8 @@
 //   with the template 9999.99.99: a D item would be neither loaded nor saved
 //   by the header editor.
 // * o5H.O5Y has one C column per C/N item, FIELD_LEN wide, after the fixed
-//   fields; LANGTITEL is 69 wide (a 60-character free title).
+//   fields; LANGTITEL is 61 wide (9 + kTitleWidth: a 52-character free
+//   title).
 // * Widths the tables leave open: EXTARTLIST 80, ZUSATZ1 10, DATENZAHL and
 //   ARTENZAHL 4, TEMPORD and SORTORD 6, STET 6, K_BEZEICHN 22, KEDEINGABE
 //   40, K_EXPCODE 8, KEDITPICT 40.

@@ -5,6 +5,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
+#include "platform/file_ops.h"
 #include "store/index_file.h"
 #include "store/key_expr.h"
 #include "store/ordering.h"
@@ -519,6 +520,9 @@ bool WorkAreas::use(const std::string& dos_name) {
 }
 
 int WorkAreas::dbuse(const std::string& dos_name) {
+  // A missing file is answered before anything is closed: the selected
+  // area keeps what it holds.
+  if (!platform::file_exists(with_default_extension(dos_name))) return -1;
   try {
     return use(dos_name) ? 1 : -2;
   } catch (const OpenError& e) {

@@ -204,7 +204,8 @@ class WorkAreas {
   // Returns false (and sets the network-error flag) when another open holds
   // the table; throws OpenError for a missing or damaged file.
   bool use(const std::string& dos_name);
-  // -1 file missing, -2 refused by another workstation, 1 opened.
+  // -1 file missing (the selected area is left as it was), -2 refused by
+  // another workstation (the area is empty), 1 opened.
   int dbuse(const std::string& dos_name);
   // Creates a table from field specs and opens it in the selected area.
   void create(const std::string& dos_name, const std::vector<FieldSpec>& fields);

@@ -174,6 +174,11 @@ TEST_F(StoreTest, MissingTableAndDbuseResults) {
   }
   EXPECT_EQ(areas_.dbuse(path("fehlt.dbf")), -1);
   make_names("da.dbf", {{"x", 1, false}});
+  // A missing file leaves the table of the selected area open.
+  EXPECT_EQ(areas_.dbuse(path("fehlt.dbf")), -1);
+  EXPECT_EQ(areas_.dbuse(path("kein/verzeichnis.dbf")), -1);
+  ASSERT_TRUE(areas_.current().used());
+  EXPECT_EQ(areas_.current().path(), path("da.dbf"));
   EXPECT_EQ(areas_.dbuse(path("da.dbf")), 1);  // reopened in the same area
   areas_.select(2);
   EXPECT_EQ(areas_.dbuse(path("da.dbf")), -2);  // held exclusively by area 1

@@ -150,6 +150,15 @@ TEST_F(StoreTest, FreeLineSearchInReleveOrdering) {
   EXPECT_EQ(a.recno(), 3u);
   a.skip();
   EXPECT_EQ(a.get("AUFNCODE"), "abcde002");
+  // Only free lines left: no relevé finds a line.
+  for (uint32_t r = 1; r <= 3; ++r) {
+    a.go_to(r);
+    a.replace("AUFNCODE", "########");
+    a.replace("ALFDNR", 0.0);
+  }
+  EXPECT_FALSE(a.seek("ABCDE001"));
+  EXPECT_TRUE(a.eof());
+  EXPECT_TRUE(a.seek("########"));
 }
 
 TEST_F(StoreTest, IndexFollowsChangesAndSurvivesReopen) {
