@@ -33,10 +33,12 @@ std::string code_index_path(std::string_view list_path) {
 }
 
 std::string AAZEILE(std::string_view layer, std::string_view deck, std::string_view soz,
-                    std::string_view vit, std::string_view name, std::string_view code) {
+                    std::string_view vit, std::string_view name, std::string_view code,
+                    int soz_width, int vit_width) {
   std::string line = pad(layer, 1);
   line += ' ';
-  line += pad(trim_right(deck) + trim_right(soz) + trim_right(vit), kDeckWidth + kSozWidth + kVitWidth);
+  line += pad(trim_right(deck) + trim_right(soz) + trim_right(vit),
+              static_cast<size_t>(kDeckWidth + soz_width + vit_width));
   line += ' ';
   line += pad(name, kNameWidth);
   line += code;

@@ -111,10 +111,13 @@ inline constexpr int kSozWidth = 2;
 inline constexpr int kVitWidth = 1;
 
 // The work table's display line: layer code, blank, cover + sociability +
-// vitality (each trimmed) padded to 7, blank, the name padded to 50, the
-// code; cut to 70.
+// vitality (each trimmed) padded to the sum of their widths, blank, the name
+// padded to 50, the code; cut to 70.  Species entry passes the file set's
+// own sociability and vitality widths (DECKSOZ, DECKVIT), so the names line
+// up for them; the default is the fields' widths (4 + 2 + 1).
 std::string AAZEILE(std::string_view layer, std::string_view deck, std::string_view soz,
-                    std::string_view vit, std::string_view name, std::string_view code);
+                    std::string_view vit, std::string_view name, std::string_view code,
+                    int soz_width = kSozWidth, int vit_width = kVitWidth);
 
 // ------------------------------------------------------------ codes and names
 // Search key of a relevé's lines in the relevé-data ordering: the upper-cased

@@ -54,20 +54,11 @@ int vitality_width() {
   return std::clamp(static_cast<int>(options().get_number(fld::DECKVIT)), 0, 9);
 }
 
-// The display line of a work-table line.  The cover block is as wide as the
-// three inputs of the new-line card together, so the names line up under
-// each other for the file set's own widths.
+// The display line of a work-table line, its cover block as wide as the
+// three inputs of the new-line card together.
 std::string display_line(std::string_view layer, std::string_view deck, std::string_view soz,
                          std::string_view vit, std::string_view name, std::string_view code) {
-  const size_t block =
-      static_cast<size_t>(fileset::kDeckWidth + sociability_width() + vitality_width());
-  std::string line = pad(std::string(layer.substr(0, 1)), 1);
-  line += ' ';
-  line += pad(trim_right(std::string(deck)) + trim_right(std::string(soz)) + trim_right(std::string(vit)), block);
-  line += ' ';
-  line += pad(std::string(name), fileset::kNameWidth);
-  line += code;
-  return pad(line, fileset::kDisplayLineWidth);
+  return fileset::AAZEILE(layer, deck, soz, vit, name, code, sociability_width(), vitality_width());
 }
 
 void rebuild_display_line(store::Area& w) {
