@@ -2,6 +2,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <random>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +30,23 @@ double peak_rss_mb() {
   struct rusage ru {};
   getrusage(RUSAGE_SELF, &ru);
   return static_cast<double>(ru.ru_maxrss) / 1024.0;
+}
+
+std::vector<std::string> species_names(int count, unsigned seed, int min_epithet, bool unique) {
+  static const char* genera[] = {"Abies", "Acer", "Agrostis", "Allium", "Alnus", "Anemone",
+                                 "Betula", "Bromus", "Carex", "Cirsium", "Festuca", "Galium",
+                                 "Hieracium", "Juncus", "Luzula", "Poa", "Quercus", "Rosa",
+                                 "Rubus", "Salix", "Sorbus", "Trifolium", "Veronica", "Viola"};
+  std::vector<std::string> names;
+  std::mt19937 rng(seed);
+  for (int i = 0; static_cast<int>(names.size()) < count; ++i) {
+    std::string epithet;
+    const int len = min_epithet + static_cast<int>(rng() % 8);
+    for (int k = 0; k < len; ++k) epithet.push_back(static_cast<char>('a' + rng() % 26));
+    names.push_back(std::string(genera[i % 24]) + " " + epithet + (unique ? std::to_string(i) : ""));
+  }
+  if (unique) std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace orvex::bench

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace orvex::bench {
 
@@ -13,5 +14,11 @@ std::string data_dir();
 
 // Peak resident set size of this process in megabytes.
 double peak_rss_mb();
+
+// Generated species names "Genus epithet" over two dozen common genera:
+// `count` names drawn from `seed`, epithets of min_epithet to min_epithet + 7
+// letters.  With `unique` each name ends in its number and the list comes
+// sorted; otherwise names may repeat and come in drawing order.
+std::vector<std::string> species_names(int count, unsigned seed, int min_epithet, bool unique);
 
 }  // namespace orvex::bench

@@ -62,24 +62,6 @@ std::string species_code(int s) {
   return buf;
 }
 
-// Distinct names "Genus epithet" in name order.
-std::vector<std::string> species_names() {
-  static const char* genera[] = {"Abies", "Acer", "Agrostis", "Allium", "Alnus", "Anemone",
-                                 "Betula", "Bromus", "Carex", "Cirsium", "Festuca", "Galium",
-                                 "Hieracium", "Juncus", "Luzula", "Poa", "Quercus", "Rosa",
-                                 "Rubus", "Salix", "Sorbus", "Trifolium", "Veronica", "Viola"};
-  std::vector<std::string> names;
-  std::mt19937 rng(11);
-  for (int i = 0; static_cast<int>(names.size()) < kSpecies; ++i) {
-    std::string epithet;
-    const int len = 6 + static_cast<int>(rng() % 8);
-    for (int k = 0; k < len; ++k) epithet.push_back(static_cast<char>('a' + rng() % 26));
-    names.push_back(std::string(genera[i % 24]) + " " + epithet + std::to_string(i));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class RecordBuilder {
  public:
   explicit RecordBuilder(const store::DbfTable& t) : t_(t), rec_(t.blank_record()) {}
@@ -262,7 +244,7 @@ int main() {
   const std::string dir = fs::absolute(bench::data_dir() + "/releve_save").lexically_normal().string();
   fs::create_directories(dir + "/tmp");
   platform::init_drives("", dir);
-  const std::vector<std::string> names = species_names();
+  const std::vector<std::string> names = bench::species_names(kSpecies, 11, 6, true);
   if (!fs::exists(dir + "/complete")) generate(dir, names);
 
   // A first opening builds the species list's index files when they are

@@ -57,22 +57,6 @@ std::string releve_code(int i) {
   return s;
 }
 
-std::vector<std::string> species_names() {
-  static const char* genera[] = {"Abies", "Acer", "Agrostis", "Allium", "Alnus", "Anemone",
-                                 "Betula", "Bromus", "Carex", "Cirsium", "Festuca", "Galium",
-                                 "Hieracium", "Juncus", "Luzula", "Poa", "Quercus", "Rosa",
-                                 "Rubus", "Salix", "Sorbus", "Trifolium", "Veronica", "Viola"};
-  std::vector<std::string> names;
-  std::mt19937 rng(7);
-  for (int i = 0; names.size() < 4000; ++i) {
-    std::string epithet;
-    int len = 5 + static_cast<int>(rng() % 8);
-    for (int k = 0; k < len; ++k) epithet.push_back(static_cast<char>('a' + rng() % 26));
-    names.push_back(std::string(genera[i % 24]) + " " + epithet);
-  }
-  return names;
-}
-
 std::vector<store::FieldSpec> releve_fields() {
   return {{"AUFNCODE", 'C', 8, 0}, {"ALFDNR", 'N', 4, 0}, {"ARTNAME", 'C', 50, 0},
           {"SPCODE1", 'C', 8, 0},  {"STR", 'C', 1, 0},    {"DECK", 'C', 4, 0},
@@ -81,7 +65,7 @@ std::vector<store::FieldSpec> releve_fields() {
 
 void generate(const std::string& path) {
   auto t = store::DbfTable::create(path, releve_fields(), "BENCH");
-  const std::vector<std::string> names = species_names();
+  const std::vector<std::string> names = bench::species_names(4000, 7, 5, false);
   std::mt19937 rng(11);
   // Relevés are saved in an order unrelated to their codes.
   std::vector<int> order(kReleves);

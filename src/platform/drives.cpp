@@ -161,9 +161,9 @@ std::string join_host(const std::string& dir, std::string_view name) {
   return out;
 }
 
-char drive_letter_of(std::string_view spec) {
-  if (spec.empty()) return 0;
-  char c = cp437::upper(spec[0]);
+char drive_letter_of(std::string_view name) {
+  if (name.empty()) return 0;
+  char c = cp437::upper(name[0]);
   return (c >= 'A' && c <= 'Z') ? c : 0;
 }
 

@@ -37,9 +37,9 @@ void reset_drives();
 // current directory.
 void init_drives(std::string_view mapping, const std::string& start_dir);
 
-// Upper-case drive letter of "a", "A:", "a:\X" ...; 0 when `spec` does not
+// Upper-case drive letter of "a", "A:", "a:\X" ...; 0 when `name` does not
 // start with a letter.
-char drive_letter_of(std::string_view spec);
+char drive_letter_of(std::string_view name);
 
 // The letters of all mapped drives, A to Z, ready or not ("ACD").
 std::string drive_letters();

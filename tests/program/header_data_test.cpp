@@ -47,7 +47,7 @@ struct Item {
 
 // A relevé-table column beyond the fixed ones, with its value per relevé.
 struct Column {
-  store::FieldSpec spec;
+  store::FieldSpec field;
   std::vector<std::string> values;
 };
 
@@ -124,7 +124,7 @@ class HeaderDataTest : public ProgramFixture {
                                             {"LANGTITEL", 'C', 69, 0}, {"DATENZAHL", 'N', 4, 0},
                                             {"ARTENZAHL", 'N', 4, 0},  {"TEMPORD", 'N', 6, 0},
                                             {"SORTORD", 'N', 6, 0}};
-    for (const Column& c : columns) fields.push_back(c.spec);
+    for (const Column& c : columns) fields.push_back(c.field);
     w.create(in_work("KOPF.O5H"), fields);
     const std::vector<std::pair<std::string, std::string>> releves = {{"KOPFA001", "Erste"},
                                                                       {"KOPFA002", "Zweite"}};
@@ -132,7 +132,7 @@ class HeaderDataTest : public ProgramFixture {
       w.current().append_blank();
       w.current().replace("ORIG_AUFNR", releves[i].first);
       w.current().replace("LANGTITEL", fileset::make_langtitel(releves[i].first, releves[i].second));
-      for (const Column& c : columns) w.current().replace(c.spec.name, c.values.at(i));
+      for (const Column& c : columns) w.current().replace(c.field.name, c.values.at(i));
     }
     w.close_all();
   }
