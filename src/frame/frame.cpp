@@ -7,6 +7,7 @@
 #include "fileset/fileset.h"
 #include "frame/error_screens.h"
 #include "frame/settings.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
 #include "platform/drives.h"
@@ -128,16 +129,12 @@ std::string current_dir_dos() {
 // ---------------------------------------------------------------- dates
 
 std::string date_text() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  const std::tm tm = platform::local_now();
   return std::to_string(tm.tm_year + 1900) + "." + two(tm.tm_mon + 1) + "." + two(tm.tm_mday);
 }
 
 std::string time_text() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  const std::tm tm = platform::local_now();
   return two(tm.tm_hour) + ":" + two(tm.tm_min) + ":" + two(tm.tm_sec);
 }
 

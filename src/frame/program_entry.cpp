@@ -6,10 +6,36 @@
 
 #include "frame/error_screens.h"
 #include "frame/frame.h"
+#include "releve/releve_list.h"
 
 namespace orvex {
 
+namespace {
+
+// The relevé list reaches the modules above it through these procedures.
+void install_list_actions() {
+  releve::ListActions& a = releve::list_actions();
+
+  // Relevé data by species.
+  a.species_view = nullptr;
+
+  // Export menu.
+  a.export_menu = nullptr;
+
+  // Indicator values.
+  a.indicator = nullptr;
+
+  // Import menu.
+  a.import_menu = nullptr;
+
+  // Backup copy.
+  a.backup = nullptr;
+}
+
+}  // namespace
+
 void program_entry(int, char**) {
+  install_list_actions();
   try {
     frame::MAIN4();
   } catch (const ProgramExit&) {

@@ -140,7 +140,7 @@ void run_list_action(char action) {
     case 'Q':
       frame::O5QUIT();
     case 'R':
-      species_view_placeholder();
+      if (list_actions().species_view) list_actions().species_view();
       break;
     case 'N':
       if (new_releve_dialog()) releve_menu();
@@ -152,7 +152,7 @@ void run_list_action(char action) {
       AUFNLOESCH();
       break;
     case 'X':
-      if (export_menu_placeholder()) {
+      if (list_actions().export_menu && list_actions().export_menu()) {
         ui::set_color(settings().FARB_N);
         ui::clear_screen();
         ui::write_at(5, 20, "Zur\x81" "ck zur Aufnahmenansicht...");
@@ -164,7 +164,7 @@ void run_list_action(char action) {
       }
       break;
     case 'Z':
-      if (indicator_placeholder()) {
+      if (list_actions().indicator && list_actions().indicator()) {
         // The module ends the run without the shutdown: the temporary files
         // stay for the next start (the module cleared the shared list's
         // in-use mark when it took area 1).
@@ -175,7 +175,7 @@ void run_list_action(char action) {
       break;
     case 'I':
       ui::clear_screen();
-      import_menu_placeholder();
+      if (list_actions().import_menu) list_actions().import_menu();
       break;
     case 'D':
       open_other_fileset();
@@ -558,7 +558,7 @@ void HAUPTMENU() {
     case 3: {
       store::Area& h = releves();
       const uint32_t remembered = here(h);
-      backup_placeholder();
+      if (list_actions().backup) list_actions().backup();
       h.go_to(remembered);
       break;
     }
@@ -695,10 +695,9 @@ void HILFE() {
 
 // ---------------------------------------------------------------- later parts
 
-void species_view_placeholder() {}
-bool export_menu_placeholder() { return false; }
-bool indicator_placeholder() { return false; }
-void import_menu_placeholder() {}
-void backup_placeholder() {}
+ListActions& list_actions() {
+  static ListActions actions;
+  return actions;
+}
 
 }  // namespace orvex::releve

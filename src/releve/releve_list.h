@@ -3,6 +3,7 @@
 // list loop draws the frame and runs a browse over the relevé table; the key
 // handler KVFUNC records a one-letter list action and ends the browse, and
 // the loop then carries the action out and shows the list again.
+#include <functional>
 #include <string>
 
 #include "ui/dialogs.h"
@@ -48,18 +49,25 @@ void FARBEDIT();     // the three list colours edited in place (key F)
 // Help screen; also the F1 procedure of forms, menus and browses.
 void HILFE();
 
-// List actions of other parts of the program; each leaves the list as it is
-// until it is built.
-void species_view_placeholder();    // R: relevé data by species
-// X: the export menu; true when it ran (the list then goes back to its first
-// relevé and the current-relevé work table is made anew).
-bool export_menu_placeholder();
-// Z: the indicator-value module; true when it ran, and the program then ends.
-// The module takes area 1, so it closes the shared species list (CLOSEO5X)
-// before it opens its own table there.
-bool indicator_placeholder();
-void import_menu_placeholder();     // I: import menu
-void backup_placeholder();          // backup copy to diskette
+// List actions carried out by the modules above the relevé list.  The
+// program's top layer installs them at start (install_list_actions); an
+// action left empty leaves the list as it is.
+struct ListActions {
+  // R: relevé data by species (the view menu's " Arten alphabetisch ").
+  std::function<void()> species_view;
+  // X: the export menu; true when it ran (the list then goes back to its
+  // first relevé and the current-relevé work table is made anew).
+  std::function<bool()> export_menu;
+  // Z: the indicator-value module; true when it ran, and the program then
+  // ends.  The module takes area 1, so it closes the shared species list
+  // (CLOSEO5X) before it opens its own table there.
+  std::function<bool()> indicator;
+  // I: the import menu.
+  std::function<void()> import_menu;
+  // The main menu's backup copy to diskette.
+  std::function<void()> backup;
+};
+ListActions& list_actions();
 
 // D: the file-set dialogue.  A failed opening after the old set was closed
 // leaves no tables to list, so the dialogue comes again until a set is open;

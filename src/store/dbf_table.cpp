@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
 
@@ -36,9 +37,7 @@ void put16(char* p, uint16_t v) {
 }
 
 void stamp_date(char* header) {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  const std::tm tm = platform::local_now();
   header[1] = static_cast<char>(tm.tm_year % 256);  // years since 1900
   header[2] = static_cast<char>(tm.tm_mon + 1);
   header[3] = static_cast<char>(tm.tm_mday);

@@ -1,0 +1,23 @@
+#pragma once
+// The output-file dialog and check that the exports and the indicator
+// outputs use before they write a file.
+#include <string>
+
+namespace orvex::exports {
+
+// Output-file dialog at row r, column c: the path field (blank: the current
+// drive and directory) and the name field, as wide as the proposed name.
+// On return `name` and `path` hold what the user left in the fields.  True
+// when the file may be written; it then exists (created empty, or with two
+// end-of-file bytes when new).
+bool OUTFILE(int r, int c, std::string& name, std::string& path);
+
+// Output-file check of a name and path without the form: the validity test,
+// the overwrite question and the creation, with their messages.
+bool OUTFILTEST(int r, int c, const std::string& name, const std::string& path);
+
+// The full DOS name the exports write: the trimmed path, a backslash when it
+// needs one, and the trimmed name.
+std::string output_file_name(const std::string& name, const std::string& path);
+
+}  // namespace orvex::exports
