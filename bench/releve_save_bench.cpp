@@ -18,7 +18,7 @@
 #include "bench_report.h"
 #include "fileset/fileset.h"
 #include "fileset/tables.h"
-#include "fileset/templates.h"
+#include "templates/templates.h"
 #include "frame/frame.h"
 #include "frame/settings.h"
 #include "platform/dos_path.h"

@@ -14,7 +14,7 @@
 
 #include "bench_report.h"
 #include "fileset/tables.h"
-#include "fileset/templates.h"
+#include "templates/templates.h"
 #include "frame/settings.h"
 #include "platform/drives.h"
 #include "species/species_list.h"

@@ -18,8 +18,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/terminal_frontend.h"
-#include "program_entry.h"
+#include "terminal/terminal_frontend.h"
+#include "app/program_entry.h"
 #include "ui/frontend.h"
 #include "ui/key_script.h"
 
@@ -149,7 +149,7 @@ int run_key_script(Options& o) {
 }
 
 int run_terminal(Options& o) {
-  orvex::platform::TerminalFrontend frontend;
+  orvex::terminal::TerminalFrontend frontend;
   try {
     frontend.start();
   } catch (const std::exception& e) {

@@ -12,7 +12,7 @@
 #include <exception>
 #include <string>
 
-#include "fileset/templates.h"
+#include "templates/templates.h"
 #include "platform/drives.h"
 
 #ifndef ORVEX_DATA_DIR

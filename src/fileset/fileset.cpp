@@ -14,9 +14,9 @@
 #include "platform/dos_path.h"
 #include "platform/dos_services.h"
 #include "platform/file_ops.h"
-#include "releve/save_journal.h"
 #include "store/errors.h"
 #include "store/field.h"
+#include "store/transaction.h"
 #include "store/work_areas.h"
 #include "ui/console.h"
 #include "ui/dialogs.h"
@@ -269,6 +269,30 @@ bool fileset_open() {
   return w.area(kAreaInternal).used() && w.area(kAreaReleve).used() && w.area(kAreaData).used();
 }
 
+namespace {
+
+// A journal found beside the tables that was not written for them: it was
+// renamed and nothing was rolled back.  The user is told where it lies.
+void show_journal_notes() {
+  for (const store::JournalNote& note : store::take_journal_notes()) {
+    const frame::Settings& c = settings();
+    ui::ScreenKeeper keep;
+    ui::set_color(c.FWARN1);
+    ui::FLAECHE(9, 8, 17, 72);
+    ui::set_color(c.FWARN2);
+    ui::write_at(10, 10, lit("Ein Änderungsprotokoll passt nicht zu den Dateien"));
+    ui::write_at(11, 10, lit("und wurde nicht angewendet (") + note.reason.substr(0, 24) + ").");
+    ui::write_at(12, 10, "Es liegt jetzt unter:");
+    const std::string name = cp437::from_utf8(platform::dos_name_of(note.set_aside_as));
+    ui::write_at(13, 10, name.size() > 60 ? name.substr(name.size() - 60) : name);
+    ui::set_color(c.FWARN1);
+    ui::OK(15, 36);
+    ui::set_color(c.FARB_N);
+  }
+}
+
+}  // namespace
+
 std::string DATEILADEN(const std::string& path) {
   frame::RoutineScope routine("DATEILADEN", __LINE__);
   frame::Settings& s = settings();
@@ -294,8 +318,9 @@ std::string DATEILADEN(const std::string& path) {
     ui::text_file_close();
     w.close_all();
   }
-  // A save that was cut off last time is undone before anything is read.
-  releve::roll_back_interrupted_save(path);
+  // A transaction cut off last time is undone by the store as its tables
+  // open; a journal that did not belong to them is reported at the end.
+  store::take_journal_notes();
 
   // 2.
   std::string gauge;
@@ -396,6 +421,7 @@ std::string DATEILADEN(const std::string& path) {
   // 12.
   LADENO5W();
   ui::NEXTGAUGE(gauge);
+  show_journal_notes();
   return path;
 }
 

@@ -1,5 +1,7 @@
 #include "fileset/tables.h"
 
+#include "store/work_areas.h"
+
 #include <cstdio>
 
 #include "platform/cp437.h"
@@ -46,7 +48,20 @@ std::string AAZEILE(std::string_view layer, std::string_view deck, std::string_v
 }
 
 std::string releve_lines_key(std::string_view code) {
-  return species::releve_code_key(code);
+  return fileset::releve_code_key(code);
+}
+
+int for_each_line(store::Area& data, std::string_view code,
+                  const std::function<bool(store::Area&)>& f) {
+  const std::string key = releve_code_key(code);
+  const int code_field = data.field_index(fld::AUFNCODE);
+  int n = 0;
+  if (!data.seek(releve_lines_key(code))) return 0;
+  for (; !data.eof() && releve_code_key(data.get(code_field)) == key; data.skip()) {
+    ++n;
+    if (!f(data)) break;
+  }
+  return n;
 }
 
 std::string releve_line_key(std::string_view code, int line) {
@@ -63,11 +78,11 @@ std::string stored_species_name(std::string_view name) {
 }
 
 std::string make_langtitel(std::string_view code, std::string_view title) {
-  return pad(code, species::kReleveCodeWidth) + " " + std::string(title);
+  return pad(code, fileset::kReleveCodeWidth) + " " + std::string(title);
 }
 
 std::string langtitel_title(std::string_view langtitel) {
-  constexpr size_t kTitleStart = species::kReleveCodeWidth + 1;
+  constexpr size_t kTitleStart = fileset::kReleveCodeWidth + 1;
   if (langtitel.size() <= kTitleStart) return {};
   return std::string(langtitel.substr(kTitleStart));
 }

@@ -2,14 +2,19 @@
 // The data model of a file set as the code sees it: the fixed work areas,
 // table extensions, field names, the markers every screen relies on, the
 // ordering key texts, the current-relevé work table's definition text and its
-// display line.  Relevé and species code rules themselves live in
-// species/species_code.h; the helpers here only add what the tables need
+// display line.  The relevé code's rules themselves live in
+// fileset/codes.h; the helpers here only add what the tables need
 // (search keys, the relevé title inside LANGTITEL, the name part stored from
 // a species-list entry).
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include "species/species_code.h"
+#include "fileset/codes.h"
+
+namespace orvex::store {
+class Area;
+}
 
 namespace orvex::fileset {
 
@@ -125,6 +130,13 @@ std::string AAZEILE(std::string_view layer, std::string_view deck, std::string_v
 // key is the full "upper(AUFNCODE)+str(ALFDNR,4)".
 std::string releve_lines_key(std::string_view code);
 std::string releve_line_key(std::string_view code, int line);
+
+// Walks one relevé's lines: the relevé-data area `data` (its ordering by
+// code and line number controlling) is moved onto each line of relevé
+// `code` in turn, compared regardless of case, and f is called; f returns
+// false to stop.  Returns the number of lines f was called for.
+int for_each_line(store::Area& data, std::string_view code,
+                  const std::function<bool(store::Area&)>& f);
 
 // The part of a species-list name stored in a relevé: up to the first "{",
 // trailing blanks removed ("Carex flacca {blaugrün}" -> "Carex flacca").

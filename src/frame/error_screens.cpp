@@ -10,7 +10,7 @@
 #include "platform/dos_path.h"
 #include "platform/file_seam.h"
 #include "platform/host_info.h"
-#include "program_entry.h"
+#include "frame/program_exit.h"
 #include "store/errors.h"
 #include "store/key_expr.h"
 #include "store/work_areas.h"

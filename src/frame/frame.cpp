@@ -4,7 +4,6 @@
 #include <chrono>
 #include <ctime>
 
-#include "fileset/fileset.h"
 #include "frame/error_screens.h"
 #include "frame/settings.h"
 #include "platform/clock.h"
@@ -14,8 +13,7 @@
 #include "platform/file_ops.h"
 #include "platform/file_seam.h"
 #include "platform/host_info.h"
-#include "program_entry.h"
-#include "releve/releve_list.h"
+#include "frame/program_exit.h"
 #include "store/table_create.h"
 #include "store/work_areas.h"
 #include "ui/console.h"
@@ -145,24 +143,6 @@ std::string program_date() {
 }
 
 // ---------------------------------------------------------------- start
-
-void MAIN4() {
-  RoutineScope routine("MAIN4", __LINE__);
-  S5INI();
-  O5ANCHOR();
-  DECKSTR();
-  ui::set_color(settings().FARB_N);
-  ui::clear_screen();
-  ui::BUTTON3(2, 5, 23, 75, 1);
-  TITELBILD1();
-
-  routine.at(__LINE__);
-  // The relevé list ends the program itself through O5QUIT.
-  if (fileset::DATEIOEFFN()) releve::releve_list();
-  ui::set_color("w/n");
-  ui::clear_screen();
-  throw ProgramExit{kOrderlyExit};
-}
 
 void O5ANCHOR() {
   RoutineScope routine("O5ANCHOR", __LINE__);

@@ -14,12 +14,6 @@ namespace orvex::frame {
 inline constexpr int kOrderlyExit = 0;
 inline constexpr int kErrorExit = 1;
 
-// Program entry: settings, title screen and configuration, layer
-// descriptions, the title frame, the file-set dialogue, then the relevé
-// list (which ends the program through O5QUIT).  A cancelled dialogue clears
-// the screen and ends with 0.
-void MAIN4();
-
 // Title screen, configuration table ORVEX5.INI (start directory first, then
 // the program directory), start entry of the usage log, paths into the
 // settings record, "Weiter mit der Eingabetaste" and one key (Esc ends).

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -14,6 +16,7 @@
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
 #include "platform/drives.h"
+#include "platform/file_seam.h"
 
 namespace orvex::platform {
 
@@ -55,19 +58,6 @@ std::string host_dir_of(const std::string& host) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return host.substr(0, slash);
-}
-
-bool write_all(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
 }
 
 }  // namespace
@@ -156,45 +146,54 @@ bool copy_file(std::string_view from, std::string_view to) {
     mode = dst_st.st_mode & 07777;
   }
 
-  int in = ::open(src.host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return fail_errno();
-  std::string tmp = join_host(host_dir_of(dst.host), ".orvex-copy-XXXXXX");
-  std::vector<char> tmpl(tmp.begin(), tmp.end());
-  tmpl.push_back('\0');
-  int out = ::mkstemp(tmpl.data());
-  if (out < 0) {
-    int err = errno;
-    ::close(in);
-    return fail(err == ENOENT ? kDosPathNotFound : dos_code(err));
+  // Through the file seam: a copy written next to the target, synced and
+  // renamed over it, so after a crash the target is either the old file or
+  // the complete copy.
+  FileSeam& seam = file_seam();
+  std::unique_ptr<SeamFile> in;
+  try {
+    in = seam.open(src.host, OpenMode::kRead);
+  } catch (const FileError& e) {
+    return fail(dos_code(e.err()));
   }
-  tmp = tmpl.data();
+  std::unique_ptr<SeamFile> out;
+  std::string tmp;
+  for (int attempt = 0; !out; ++attempt) {
+    tmp = join_host(host_dir_of(dst.host),
+                    ".orvex-copy-" + std::to_string(::getpid()) + "-" + std::to_string(attempt));
+    try {
+      out = seam.open(tmp, OpenMode::kCreateNew);
+    } catch (const FileError& e) {
+      if (e.err() == EEXIST && attempt < 100) continue;
+      return fail(e.err() == ENOENT ? kDosPathNotFound : dos_code(e.err()));
+    }
+  }
 
   int err = 0;
-  std::vector<char> buf(1 << 16);
-  for (;;) {
-    ssize_t n = ::read(in, buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
+  try {
+    std::vector<char> buf(1 << 16);
+    for (uint64_t offset = 0;;) {
+      const std::size_t n = in->read_at(offset, buf.data(), buf.size());
+      if (n == 0) break;
+      out->write_at(offset, buf.data(), n);
+      offset += n;
     }
-    if (n == 0) break;
-    if (!write_all(out, buf.data(), static_cast<size_t>(n))) {
-      err = errno;
-      break;
-    }
+    in.reset();
+    if (::chmod(tmp.c_str(), mode) != 0) err = errno;
+    struct timespec times[2] = {sst.st_atim, sst.st_mtim};
+    if (err == 0 && ::utimensat(AT_FDCWD, tmp.c_str(), times, 0) != 0) err = errno;
+    if (err == 0) out->sync();
+    out.reset();
+    if (err == 0) seam.rename(tmp, dst.host);
+  } catch (const FileError& e) {
+    err = e.err();
   }
-  ::close(in);
-  if (err == 0 && ::fchmod(out, mode) != 0) err = errno;
-  struct timespec times[2] = {sst.st_atim, sst.st_mtim};
-  if (err == 0 && ::futimens(out, times) != 0) err = errno;
-  // Synced before the rename: after a crash the target is either the old
-  // file or the complete copy.
-  if (err == 0 && ::fsync(out) != 0) err = errno;
-  if (::close(out) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(tmp.c_str(), dst.host.c_str()) != 0) err = errno;
   if (err != 0) {
-    ::unlink(tmp.c_str());
+    out.reset();
+    try {
+      seam.remove(tmp);
+    } catch (const FileError&) {
+    }
     return fail(dos_code(err));
   }
   return true;
@@ -206,7 +205,11 @@ bool delete_file(std::string_view dos_name) {
   struct stat st;
   if (::lstat(r.host.c_str(), &st) != 0) return fail_errno();
   if (S_ISDIR(st.st_mode)) return fail(kDosAccessDenied);
-  if (::unlink(r.host.c_str()) != 0) return fail_errno();
+  try {
+    file_seam().remove(r.host);
+  } catch (const FileError& e) {
+    return fail(dos_code(e.err()));
+  }
   return true;
 }
 
@@ -220,10 +223,10 @@ int delete_files(std::string_view pattern) {
   int deleted = 0;
   for (const DirEntry& e : files) {
     if (e.attr & kAttrDirectory) continue;
-    if (::unlink(e.host.c_str()) == 0) {
-      ++deleted;
-    } else {
-      set_last_dos_error(dos_code(errno));
+    try {
+      if (file_seam().remove(e.host)) ++deleted;
+    } catch (const FileError& err) {
+      set_last_dos_error(dos_code(err.err()));
     }
   }
   return deleted;

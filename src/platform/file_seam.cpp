@@ -122,6 +122,88 @@ class HostSeam final : public FileSeam {
   }
 };
 
+}  // namespace
+
+bool FileSeam::exists(const std::string& host_path) {
+  struct stat st {};
+  return ::stat(host_path.c_str(), &st) == 0;
+}
+
+bool FileSeam::remove(const std::string& host_path) {
+  if (::unlink(host_path.c_str()) != 0) {
+    if (errno == ENOENT) return false;
+    throw FileError("unlink", host_path, errno);
+  }
+  sync_directory(host_dir_of_path(host_path));
+  return true;
+}
+
+void FileSeam::rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) throw FileError("rename", from, errno);
+  sync_directory(host_dir_of_path(to));
+}
+
+void FileSeam::sync_directory(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // nothing to sync through; the file writes were synced
+  const int r = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  if (r != 0 && err != EINVAL) throw FileError("fsync", dir, err);
+}
+
+std::string host_dir_of_path(const std::string& host_path) {
+  const std::size_t slash = host_path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return host_path.substr(0, slash == 0 ? 1 : slash);
+}
+
+AppendStream::AppendStream(const std::string& host_path)
+    : path_(host_path), file_(file_seam().open(host_path, OpenMode::kCreate)) {
+  buffer_.reserve(kBuffer);
+}
+
+AppendStream::~AppendStream() {
+  try {
+    flush();
+  } catch (const FileError&) {
+  }
+}
+
+void AppendStream::write(std::string_view bytes) {
+  if (!file_) throw FileError("write", path_, EBADF);
+  if (buffer_.size() + bytes.size() > kBuffer) flush();
+  if (bytes.size() >= kBuffer) {
+    file_->write_at(offset_, bytes.data(), bytes.size());
+    offset_ += bytes.size();
+    return;
+  }
+  buffer_.append(bytes);
+}
+
+void AppendStream::flush() {
+  if (!file_ || buffer_.empty()) return;
+  std::string pending;
+  pending.swap(buffer_);
+  buffer_.reserve(kBuffer);
+  file_->write_at(offset_, pending.data(), pending.size());
+  offset_ += pending.size();
+}
+
+void AppendStream::close() {
+  if (!file_) return;
+  try {
+    flush();
+    file_->sync();
+  } catch (...) {
+    file_.reset();
+    throw;
+  }
+  file_.reset();
+}
+
+namespace {
+
 HostSeam& host_seam() {
   static HostSeam seam;
   return seam;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace orvex::platform {
 
@@ -63,12 +64,51 @@ class SeamFile {
   virtual void unlock(std::uint64_t offset, std::uint64_t length) = 0;
 };
 
-// Opens files.  open throws FileError (errno ENOENT, EACCES, ...).
+// Opens, removes and renames files.  Every operation throws FileError
+// (errno ENOENT, EACCES, ...).  The directory operations have host
+// implementations here, so a seam that only wraps open() keeps them.
 class FileSeam {
  public:
   virtual ~FileSeam() = default;
   virtual std::unique_ptr<SeamFile> open(const std::string& host_path, OpenMode mode) = 0;
+  // Whether a file (or directory) exists at the path.
+  virtual bool exists(const std::string& host_path);
+  // Removes a file and syncs its directory, so the removal survives a
+  // power failure.  False when there was no file.
+  virtual bool remove(const std::string& host_path);
+  // Renames a file (replacing `to`) and syncs the directory of `to`.
+  virtual void rename(const std::string& from, const std::string& to);
+  // Syncs a directory: new, renamed and removed entries reach the disk.
+  virtual void sync_directory(const std::string& dir);
 };
+
+// A file written front to back through the seam in large pieces (the
+// text-output file).  write() buffers; a failed write throws FileError and
+// the bytes not written are dropped.
+class AppendStream {
+ public:
+  // Creates or empties the file.
+  explicit AppendStream(const std::string& host_path);
+  ~AppendStream();  // flushes, ignoring a failure: call close() to see it
+  AppendStream(const AppendStream&) = delete;
+  AppendStream& operator=(const AppendStream&) = delete;
+
+  const std::string& path() const { return path_; }
+  void write(std::string_view bytes);
+  void flush();
+  // flush(), sync and close; nothing more may be written.
+  void close();
+
+ private:
+  static constexpr std::size_t kBuffer = 1 << 16;
+  std::string path_;
+  std::unique_ptr<SeamFile> file_;
+  std::uint64_t offset_ = 0;
+  std::string buffer_;
+};
+
+// The directory part of a host path ("." for a bare name, "/" for the root).
+std::string host_dir_of_path(const std::string& host_path);
 
 // The seam in use.  Never null; the default talks to the host file system.
 FileSeam& file_seam();

@@ -50,13 +50,59 @@ std::unique_ptr<SeamFile> FaultySeam::open(const std::string& host_path, OpenMod
   return std::make_unique<FaultyFile>(*this, inner_.open(host_path, mode));
 }
 
-bool FaultySeam::counts(const SeamFile& file) const {
-  return path_filter_.empty() || file.path().find(path_filter_) != std::string::npos;
+bool FaultySeam::counts(const std::string& path) const {
+  return path_filter_.empty() || path.find(path_filter_) != std::string::npos;
+}
+
+void FaultySeam::count_write(const std::string& path, const char* operation) {
+  if (!counts(path)) return;
+  ++writes_;
+  if (fired_ && sticky_ && fault_ != Fault::kNone) throw FileError(operation, path, err_);
+  const bool hit = !fired_ && writes_ == target_;
+  switch (hit ? fault_ : Fault::kNone) {
+    case Fault::kFailWrite:
+    case Fault::kPartialWrite:
+      fired_ = true;
+      throw FileError(operation, path, err_);
+    case Fault::kExitOnWrite:
+      ::_exit(exit_code_);
+    default:
+      break;
+  }
+}
+
+bool FaultySeam::remove(const std::string& host_path) {
+  count_write(host_path, "unlink");
+  // The host removal; its directory sync comes back here and is counted.
+  return FileSeam::remove(host_path);
+}
+
+void FaultySeam::rename(const std::string& from, const std::string& to) {
+  count_write(from, "rename");
+  FileSeam::rename(from, to);
+}
+
+void FaultySeam::sync_directory(const std::string& dir) {
+  if (counts(dir)) {
+    ++syncs_;
+    if (fired_ && sticky_ && fault_ != Fault::kNone) throw FileError("fsync", dir, err_);
+    const bool hit = !fired_ && syncs_ == target_;
+    switch (hit ? fault_ : Fault::kNone) {
+      case Fault::kFailSync:
+        fired_ = true;
+        throw FileError("fsync", dir, err_);
+      case Fault::kExitOnSync:
+        ::_exit(exit_code_);
+      default:
+        break;
+    }
+  }
+  inner_.sync_directory(dir);
 }
 
 void FaultySeam::on_write(SeamFile& file, std::uint64_t offset, const void* buf,
                           std::size_t n) {
-  if (!counts(file)) return file.write_at(offset, buf, n);
+  if (!counts(file.path())) return file.write_at(offset, buf, n);
   ++writes_;
   if (fired_ && sticky_ && fault_ != Fault::kNone) throw FileError("write", file.path(), err_);
   bool hit = !fired_ && writes_ == target_;
@@ -77,7 +123,7 @@ void FaultySeam::on_write(SeamFile& file, std::uint64_t offset, const void* buf,
 }
 
 void FaultySeam::on_sync(SeamFile& file) {
-  if (!counts(file)) return file.sync();
+  if (!counts(file.path())) return file.sync();
   ++syncs_;
   if (fired_ && sticky_ && fault_ != Fault::kNone) throw FileError("sync", file.path(), err_);
   bool hit = !fired_ && syncs_ == target_;

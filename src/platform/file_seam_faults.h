@@ -39,13 +39,20 @@ class FaultySeam final : public FileSeam {
   bool fired() const { return fired_; }
 
   std::unique_ptr<SeamFile> open(const std::string& host_path, OpenMode mode) override;
+  // A removal or a rename counts as a write, a directory sync as a sync.
+  bool exists(const std::string& host_path) override { return inner_.exists(host_path); }
+  bool remove(const std::string& host_path) override;
+  void rename(const std::string& from, const std::string& to) override;
+  void sync_directory(const std::string& dir) override;
 
   // Called by the wrapped files.
   void on_write(SeamFile& file, std::uint64_t offset, const void* buf, std::size_t n);
   void on_sync(SeamFile& file);
 
  private:
-  bool counts(const SeamFile& file) const;
+  bool counts(const std::string& path) const;
+  // Counts a write-like operation on `path`; true when it may go ahead.
+  void count_write(const std::string& path, const char* operation);
 
   FileSeam& inner_;
   Fault fault_ = Fault::kNone;

@@ -7,20 +7,18 @@
 #include <vector>
 
 #include "fileset/fileset.h"
-#include "fileset/options_menu.h"
 #include "fileset/tables.h"
 #include "frame/area_rows.h"
 #include "frame/frame.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
 #include "platform/text.h"
-#include "program_entry.h"
-#include "platform/file_seam.h"
+#include "frame/program_exit.h"
 #include "releve/releve_menu.h"
-#include "releve/save_journal.h"
 #include "store/dbf_table.h"
 #include "store/errors.h"
 #include "store/field.h"
+#include "store/transaction.h"
 #include "store/work_areas.h"
 #include "ui/browse.h"
 #include "ui/dialogs.h"
@@ -181,7 +179,7 @@ void run_list_action(char action) {
       open_other_fileset();
       break;
     case 'O':
-      fileset::O5OPTIO3();
+      if (list_actions().options_menu) list_actions().options_menu();
       break;
     default:
       break;
@@ -391,44 +389,27 @@ void AUFNLOESCH() {
   store::Area& h = releves();
   if (h.eof()) return;
   const std::string code = h.get(fld::ORIG_AUFNR);
-  const std::string ucode = cp437::upper(code);
 
-  // Each freed line moves to the front of the ordering ("#" sorts first), so
-  // the next line of the relevé is looked up afresh after every change.
   store::Area& d = db().area(fileset::kAreaData);
-  const std::string key = fileset::releve_lines_key(code);
   const int code_field = d.field_index(fld::AUFNCODE);
   const int line_field = d.field_index(fld::ALFDNR);
   const store::Field& code_f = d.field(code_field);
   const store::Field& line_f = d.field(line_field);
   const std::string zero =
       store::format_number(0, line_f.width, line_f.decimals).value_or(std::string(1, '0'));
-  // The relevé's lines first, then the journal (as for a save), then the
-  // writes: a run cut short anywhere leaves the relevé whole at the next
-  // opening, never with part of its lines freed.
+  // The relevé's lines freed and its row deleted in one transaction: a run
+  // cut short anywhere leaves the relevé whole at the next opening, never
+  // with part of its lines freed.
   std::vector<uint32_t> lines;
-  if (d.seek(key))
-    for (; !d.eof() && cp437::upper(d.get(code_field)) == ucode; d.skip()) lines.push_back(d.recno());
-  store::DbfTable& data_table = d.table("REPLACE");
-  store::DbfTable& releve_table = h.table("DELETE");
-  std::vector<JournalTable> tables{describe_table(data_table), describe_table(releve_table)};
-  const auto data_len = static_cast<size_t>(data_table.record_length());
-  for (uint32_t recno : lines) tables[0].images.emplace_back(recno, std::string(data_table.record(recno), data_len));
-  const uint32_t row = h.recno();
-  tables[1].images.emplace_back(
-      row, std::string(releve_table.record(row), static_cast<size_t>(releve_table.record_length())));
-  const std::string journal = journal_path_for_table(data_table.path());
-  try {
-    write_save_journal(journal, tables);
-  } catch (const platform::FileError&) {
-    store::rethrow_io_error("DELETE");
-  }
-
+  fileset::for_each_line(d, code, [&](store::Area& a) {
+    lines.push_back(a.recno());
+    return true;
+  });
+  store::Transaction tx("DELETE");
   for (uint32_t recno : lines) {
-    d.go_to(recno);
     // Code and line number in one write, so a free line never keeps a
     // relevé's line number.
-    std::string rec = d.record();
+    std::string rec = tx.record(d, recno);
     std::string free_code = fileset::kFreeLineCode;
     free_code.resize(static_cast<size_t>(code_f.width), ' ');
     rec.replace(static_cast<size_t>(code_f.offset), static_cast<size_t>(code_f.width), free_code);
@@ -436,17 +417,13 @@ void AUFNLOESCH() {
     line.insert(0, static_cast<size_t>(std::max<int>(0, line_f.width - static_cast<int>(line.size()))), ' ');
     rec.replace(static_cast<size_t>(line_f.offset), static_cast<size_t>(line_f.width),
                 line.substr(0, static_cast<size_t>(line_f.width)));
-    d.replace_record(rec);
+    tx.replace(d, recno, std::move(rec));
   }
-
-  h.go_to(row);
-  h.delete_record();
+  const uint32_t row = h.recno();
+  tx.remove(h, row);
+  tx.commit();
   db().commit_all();
-  try {
-    remove_save_journal(journal);
-  } catch (const platform::FileError&) {
-    store::rethrow_io_error("COMMIT");
-  }
+  h.go_to(row);
   h.skip(1);
 }
 
@@ -617,20 +594,18 @@ void FLORPANEL() {
   store::Area& h = releves();
   if (!h.eof()) {
     const std::string code = h.get(fld::ORIG_AUFNR);
-    const std::string ucode = cp437::upper(code);
     store::Area& d = db().area(fileset::kAreaData);
-    const int code_field = d.field_index(fld::AUFNCODE);
     const int layer_field = d.field_index(fld::STR);
     const int deck_field = d.field_index(fld::DECK);
     const int name_field = d.field_index(fld::ARTNAME);
-    d.seek(fileset::releve_lines_key(code));
-    for (int row = 6; row < 20 && !d.eof() && cp437::upper(d.get(code_field)) == ucode &&
-                      ui::keyboard().peek() == 0;
-         ++row, d.skip(1)) {
+    int row = 6;
+    fileset::for_each_line(d, code, [&](store::Area& a) {
+      if (row >= 20 || ui::keyboard().peek() != 0) return false;
       const std::string line =
-          d.get(layer_field) + " " + d.get(deck_field) + " " + d.get(name_field);
-      ui::write_at(row, 14, line.substr(0, 63));
-    }
+          a.get(layer_field) + " " + a.get(deck_field) + " " + a.get(name_field);
+      ui::write_at(row++, 14, line.substr(0, 63));
+      return true;
+    });
   }
   ui::write_at(20, 14, "Datenzahl: " + h.get(fld::DATENZAHL));
   ui::set_color(old);
@@ -644,7 +619,19 @@ void TITELEDIT() {
   ui::Form form;
   form.add(2, 15,
            ui::FieldBinding([&o] { return o.get(fld::DATEITITEL); },
-                            [&o](const std::string& v) { o.replace(fld::DATEITITEL, v); }));
+                            [&o](const std::string& v) {
+                              // One record, written whole or not at all.
+                              const store::Field& f = o.field(o.field_index(fld::DATEITITEL));
+                              std::string rec = o.record();
+                              rec.replace(static_cast<size_t>(f.offset), static_cast<size_t>(f.width),
+                                          text::pad(v, static_cast<size_t>(f.width))
+                                              .substr(0, static_cast<size_t>(f.width)));
+                              const uint32_t recno = o.recno();
+                              store::Transaction tx("REPLACE");
+                              tx.replace(o, recno, std::move(rec));
+                              tx.commit();
+                              o.go_to(recno);
+                            }));
   form.read();
   ui::cursor_on(false);
   ui::write_at(2, 15, o.get(fld::DATEITITEL));

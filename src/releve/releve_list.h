@@ -66,6 +66,8 @@ struct ListActions {
   std::function<void()> import_menu;
   // The main menu's backup copy to diskette.
   std::function<void()> backup;
+  // O: the options menu.
+  std::function<void()> options_menu;
 };
 ListActions& list_actions();
 

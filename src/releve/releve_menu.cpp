@@ -12,7 +12,7 @@
 #include "platform/text.h"
 #include "releve/header_data.h"
 #include "releve/species_entry.h"
-#include "species/species_code.h"
+#include "store/transaction.h"
 #include "store/work_areas.h"
 #include "ui/console.h"
 #include "ui/dialogs.h"
@@ -38,6 +38,19 @@ namespace fld = fileset::fld;
 store::Area& releves() { return db().area(fileset::kAreaReleve); }
 store::Area& lines() { return db().area(fileset::kAreaData); }
 
+// The current record with character fields set (cut or padded to their
+// widths), for a transaction.
+std::string with_fields(const store::Area& a,
+                        const std::vector<std::pair<const char*, std::string>>& values) {
+  std::string rec = a.record();
+  for (const auto& [name, value] : values) {
+    const store::Field& f = a.field(a.field_index(name));
+    rec.replace(static_cast<size_t>(f.offset), static_cast<size_t>(f.width),
+                pad(value, static_cast<size_t>(f.width)).substr(0, static_cast<size_t>(f.width)));
+  }
+  return rec;
+}
+
 // Position of a record to come back to (past the end: record count + 1).
 uint32_t here(const store::Area& a) { return a.eof() ? a.record_count() + 1 : a.recno(); }
 
@@ -45,24 +58,22 @@ uint32_t here(const store::Area& a) { return a.eof() ? a.record_count() + 1 : a.
 size_t title_width() {
   const store::Area& h = releves();
   const int width = h.field(h.field_index(fld::LANGTITEL)).width;
-  return static_cast<size_t>(std::max(0, width - species::kReleveCodeWidth - 1));
+  return static_cast<size_t>(std::max(0, width - fileset::kReleveCodeWidth - 1));
 }
 
 // Moves the relevé table onto the first relevé numbered `code` regardless of
 // case (deleted relevés do not count); false leaves it at its end.
 bool find_releve(const std::string& code) {
-  const std::string key = species::releve_code_key(code);
+  const std::string key = fileset::releve_code_key(code);
   const int field = releves().field_index(fld::ORIG_AUFNR);
   return releves().scan([&key, field](const store::Area& a) {
-    return species::releve_code_key(a.get(field)) == key;
+    return fileset::releve_code_key(a.get(field)) == key;
   });
 }
 
 // True when the relevé data hold a line numbered `code` (regardless of case).
 bool has_lines(const std::string& code) {
-  store::Area& d = lines();
-  return d.seek(fileset::releve_lines_key(code)) &&
-         species::releve_code_key(d.get(fld::AUFNCODE)) == species::releve_code_key(code);
+  return fileset::for_each_line(lines(), code, [](store::Area&) { return false; }) > 0;
 }
 
 void message_ok(int top, int left, int bottom, int right,
@@ -84,7 +95,7 @@ bool renumber(std::string& preset) {
   const std::string old_code = h.get(fld::ORIG_AUFNR);
 
   ui::write_at(6, 23, old_code + lit(" ändern in:"));
-  std::string input = pad(preset, species::kReleveCodeWidth);
+  std::string input = pad(preset, fileset::kReleveCodeWidth);
   ui::cursor_on(true);
   ui::Form form;
   form.add_after(input, "!!!!!!!!");
@@ -105,21 +116,31 @@ bool renumber(std::string& preset) {
     return true;
   }
 
-  // Every changed line leaves the relevé's part of the ordering, so the
-  // next one is looked up afresh; the line numbers stay as they are.
+  // The relevé's lines take the new number, the line numbers stay as they
+  // are; lines and row change in one transaction, so a run cut short leaves
+  // every line under one number, the old or the new.
   routine.at(__LINE__);
   store::Area& d = lines();
-  const std::string old_key = species::releve_code_key(old_code);
-  while (d.seek(fileset::releve_lines_key(old_code)) &&
-         species::releve_code_key(d.get(fld::AUFNCODE)) == old_key)
-    d.replace(fld::AUFNCODE, input);
+  std::vector<uint32_t> line_records;
+  fileset::for_each_line(d, old_code, [&](store::Area& a) {
+    line_records.push_back(a.recno());
+    return true;
+  });
+  store::Transaction tx("REPLACE");
+  const store::Field& code_f = d.field(d.field_index(fld::AUFNCODE));
+  for (uint32_t recno : line_records) {
+    std::string rec = tx.record(d, recno);
+    rec.replace(static_cast<size_t>(code_f.offset), static_cast<size_t>(code_f.width),
+                pad(input, static_cast<size_t>(code_f.width)).substr(0, static_cast<size_t>(code_f.width)));
+    tx.replace(d, recno, std::move(rec));
+  }
 
   h.go_to(recno);
   const std::string title = fileset::langtitel_title(h.get(fld::LANGTITEL));
-  h.replace(fld::ORIG_AUFNR, input);
-  h.replace(fld::LANGTITEL, fileset::make_langtitel(input, title));
-  d.commit();
-  h.commit();
+  tx.replace(h, recno, with_fields(h, {{fld::ORIG_AUFNR, input},
+                                       {fld::LANGTITEL, fileset::make_langtitel(input, title)}}));
+  tx.commit();
+  h.go_to(recno);
   return true;
 }
 
@@ -134,8 +155,12 @@ void edit_title() {
   const int last = form.read();
   ui::cursor_on(false);
   if (last == ui::key::kEsc) return;
-  h.replace(fld::LANGTITEL, fileset::make_langtitel(h.get(fld::ORIG_AUFNR), title));
-  h.commit();
+  const uint32_t recno = h.recno();
+  store::Transaction tx("REPLACE");
+  tx.replace(h, recno,
+             with_fields(h, {{fld::LANGTITEL, fileset::make_langtitel(h.get(fld::ORIG_AUFNR), title)}}));
+  tx.commit();
+  h.go_to(recno);
 }
 
 // Species data entry of the current relevé: load, entry screen, save.  A
@@ -178,14 +203,14 @@ std::string propose_releve_code() {
   store::Area& h = releves();
   const uint32_t recno = here(h);
   h.go_bottom();
-  const std::string last = h.eof() ? species::releve_code_base(settings().AUFNLI)
+  const std::string last = h.eof() ? fileset::releve_code_base(settings().AUFNLI)
                                    : h.get(fld::ORIG_AUFNR);
   h.go_to(recno);
-  return species::next_releve_code(last);
+  return fileset::next_releve_code(last);
 }
 
 bool check_releve_code(std::string_view code) {
-  if (species::valid_releve_code(code)) return true;
+  if (fileset::valid_releve_code(code)) return true;
   message_ok(10, 15, 15, 65,
              {{11, lit("Für die Aufnahmenummer können nur")},
               {12, "folgende Zeichen verwendet werden:"},
@@ -208,12 +233,12 @@ bool new_releve_dialog() {
   for (;;) {
     panel(s.FARB_AUFKA, 9, 2, 18, 78);
     ui::write_at(10, 4, "Neue Aufnahme erstellen:");
-    std::string project = pad(code.substr(0, species::kProjectCodeWidth),
-                                 species::kProjectCodeWidth);
-    std::string number = pad(code.size() > species::kProjectCodeWidth
-                                    ? code.substr(species::kProjectCodeWidth)
+    std::string project = pad(code.substr(0, fileset::kProjectCodeWidth),
+                                 fileset::kProjectCodeWidth);
+    std::string number = pad(code.size() > fileset::kProjectCodeWidth
+                                    ? code.substr(fileset::kProjectCodeWidth)
                                     : std::string(),
-                                species::kReleveNumberWidth);
+                                fileset::kReleveNumberWidth);
     // The cursor starts behind the proposed number: usually only the number
     // changes, if anything.
     ui::keyboard().stuff(std::vector<int>{ui::key::kEnter, ui::key::kEnd});
@@ -231,7 +256,7 @@ bool new_releve_dialog() {
     const int last = form.read();
     ui::cursor_on(false);
 
-    code = species::make_releve_code(project, number);
+    code = fileset::make_releve_code(project, number);
     if (last == ui::key::kEsc) {
       h.go_to(previous);
       return false;

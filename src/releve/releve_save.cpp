@@ -3,12 +3,10 @@
 // The new lines are planned completely before anything is written: which
 // stored record each line goes to (the relevé's old lines in key order,
 // then free lines, then new records), which old lines are left over and
-// become free lines, and the relevé's new DATENZAHL and ARTENZAHL.  The old
-// bytes of every record the plan touches go into the undo journal
-// (save_journal.h), which is on disk before the first table write; after
-// the writes every open table is synced and the journal removed.  A save cut
-// off anywhere in between is undone when the file set is next opened, so a
-// relevé has either its old lines or its new ones.
+// become free lines, and the relevé's new DATENZAHL and ARTENZAHL.  All of
+// it is one store transaction (store/transaction.h): a save cut off anywhere
+// is undone when the tables are next opened, so a relevé has either its old
+// lines or its new ones.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -20,12 +18,11 @@
 #include "frame/error_screens.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
-#include "platform/file_seam.h"
-#include "releve/save_journal.h"
 #include "releve/species_entry.h"
 #include "store/dbf_table.h"
 #include "store/errors.h"
 #include "store/field.h"
+#include "store/transaction.h"
 #include "store/work_areas.h"
 
 namespace orvex::releve {
@@ -158,7 +155,7 @@ void save_releve(std::string_view code) {
   // 2. Where the lines go: the relevé's stored lines in key order, then free
   // lines, then new records.
   w.select(fileset::kAreaData);
-  store::DbfTable& data_table = data.table("REPLACE");
+  const store::DbfTable& data_table = data.table("REPLACE");
   const store::Field& f_code = data.field(data.field_index(fld::AUFNCODE));
   const store::Field& f_line = data.field(data.field_index(fld::ALFDNR));
   const store::Field& f_name = data.field(data.field_index(fld::ARTNAME));
@@ -169,8 +166,10 @@ void save_releve(std::string_view code) {
   const store::Field& f_vit = data.field(data.field_index(fld::DECK_VIT));
 
   std::vector<uint32_t> old_lines;
-  for (data.seek(key); !data.eof() && cp437::upper(data.get(f_code.name)) == key; data.skip())
-    old_lines.push_back(data.recno());
+  fileset::for_each_line(data, code, [&](store::Area& a) {
+    old_lines.push_back(a.recno());
+    return true;
+  });
   std::vector<uint32_t> free_lines;
   if (lines.size() > old_lines.size()) {
     const std::size_t wanted = lines.size() - old_lines.size();
@@ -181,24 +180,18 @@ void save_releve(std::string_view code) {
       free_lines.push_back(data.recno());
   }
 
-  struct Write {
-    uint32_t recno;  // 0: appended
-    std::string before;
-    std::string after;
-  };
-  std::vector<Write> writes;
-  const std::size_t len = static_cast<std::size_t>(data_table.record_length());
-  auto stored = [&](uint32_t recno) { return std::string(data_table.record(recno), len); };
+  // 3.-4. Every change staged in one transaction: its journal is on disk
+  // before the first table write and removed once every table is synced.
+  store::Transaction tx("REPLACE");
   std::size_t next_free = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    Write wr{0, {}, {}};
+    uint32_t recno = 0;  // 0: appended
     if (k < old_lines.size()) {
-      wr.recno = old_lines[k];
+      recno = old_lines[k];
     } else if (next_free < free_lines.size()) {
-      wr.recno = free_lines[next_free++];
+      recno = free_lines[next_free++];
     }
-    wr.before = wr.recno ? stored(wr.recno) : data_table.blank_record();
-    std::string rec = wr.before;
+    std::string rec = recno ? tx.record(data, recno) : data_table.blank_record();
     rec[0] = ' ';
     const Line& line = lines[k];
     // The relevé's own lines keep their code as stored; a free or new
@@ -211,63 +204,25 @@ void save_releve(std::string_view code) {
     put_text(rec, f_deck, line.deck);
     put_text(rec, f_soz, line.soz);
     put_text(rec, f_vit, line.vit);
-    wr.after = std::move(rec);
-    writes.push_back(std::move(wr));
+    if (recno)
+      tx.replace(data, recno, std::move(rec));
+    else
+      tx.append(data, std::move(rec));
   }
   // 4. Lines beyond the new count become free lines.
   for (std::size_t k = lines.size(); k < old_lines.size(); ++k) {
-    Write wr{old_lines[k], stored(old_lines[k]), {}};
-    std::string rec = wr.before;
+    std::string rec = tx.record(data, old_lines[k]);
     put_text(rec, f_code, fileset::kFreeLineCode);
     put_number(rec, f_line, 0);
-    wr.after = std::move(rec);
-    writes.push_back(std::move(wr));
+    tx.replace(data, old_lines[k], std::move(rec));
   }
-  writes.erase(std::remove_if(writes.begin(), writes.end(),
-                              [](const Write& x) { return x.recno && x.before == x.after; }),
-               writes.end());
+  tx.replace(releves, *row, new_row);
 
-  // The journal, on disk before the first change.
+  // 5. Journal, writes, syncs.
   routine.at(__LINE__);
-  const bool row_changes = new_row != old_row;
-  const std::string journal = journal_path_for_table(data_table.path());
-  const bool changes = !writes.empty() || row_changes;
-  if (changes) {
-    std::vector<JournalTable> tables{describe_table(data_table), describe_table(releve_table)};
-    for (const Write& x : writes)
-      if (x.recno) tables[0].images.emplace_back(x.recno, x.before);
-    if (row_changes) tables[1].images.emplace_back(*row, old_row);
-    try {
-      write_save_journal(journal, tables);
-    } catch (const platform::FileError&) {
-      store::rethrow_io_error("REPLACE");
-    }
-  }
-
-  // 2.-4. The table writes.
-  routine.at(__LINE__);
-  for (const Write& x : writes) {
-    if (x.recno) {
-      data.go_to(x.recno);
-      data.replace_record(x.after);
-    } else {
-      data.append(x.after);
-    }
-  }
-  w.select(fileset::kAreaReleve);
-  releves.go_to(*row);
-  if (row_changes) releves.replace_record(new_row);
-
-  // 5. Everything on disk; only then is the journal no longer needed.
-  routine.at(__LINE__);
+  tx.commit();
   w.commit_all();
-  if (changes) {
-    try {
-      remove_save_journal(journal);
-    } catch (const platform::FileError&) {
-      store::rethrow_io_error("COMMIT");
-    }
-  }
+  releves.go_to(*row);
   w.select(fileset::kAreaData);
   data.seek(key);
 }

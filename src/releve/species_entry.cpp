@@ -505,10 +505,8 @@ void load_releve(std::string_view code) {
   w.zap();
 
   store::Area& data = areas.area(fileset::kAreaData);
-  const std::string key = fileset::releve_lines_key(code);
   int number = 0;
-  for (bool more = data.seek(key); more && !data.eof(); data.skip()) {
-    if (cp437::upper(data.get(fld::AUFNCODE)) != key) break;
+  fileset::for_each_line(data, code, [&](store::Area& data) {
     const std::string letter = data.get(fld::STR);
     const std::string layer(1, letter.empty() ? ' ' : fileset::STR_H2U(letter[0]));
     const std::string name = data.get(fld::ARTNAME);
@@ -525,7 +523,8 @@ void load_releve(std::string_view code) {
     w.replace(fld::DECK_SOZ, soz);
     w.replace(fld::DECK_VIT, vit);
     w.replace(fld::AAZEILE, display_line(layer, deck, soz, vit, name, spcode));
-  }
+    return true;
+  });
 }
 
 std::string entry_screen() {

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
+#include "store/transaction.h"
 
 namespace orvex::store {
 
@@ -165,6 +166,8 @@ void DbfTable::drop_cache() {
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& host_path, Access access,
                                          const std::string& operation) {
+  // A transaction cut off last time is undone before anyone reads.
+  recover_journal_for(host_path);
   std::unique_ptr<DbfTable> t(new DbfTable);
   t->path_ = host_path;
   t->access_ = access;
@@ -378,6 +381,14 @@ uint64_t DbfTable::byte_size() {
          static_cast<uint64_t>(record_count()) * static_cast<uint64_t>(layout_.record_length);
 }
 
+uint64_t DbfTable::file_size() {
+  try {
+    return file_->size();
+  } catch (const platform::FileError&) {
+    rethrow_io_error("READ");
+  }
+}
+
 const char* DbfTable::record(uint32_t recno) {
   const std::size_t len = static_cast<std::size_t>(layout_.record_length);
   const uint64_t offset = record_offset(recno);
@@ -547,16 +558,19 @@ void DbfTable::pack() {
     r += n;
   }
   drop_cache();
+  // The smaller count first, then the cut, then the end byte: at no moment
+  // does a record hold anything but its old or its new bytes, and the
+  // header never counts more records than the file has.
   count_ = kept;
-  char end = kEndByte;
-  write_bytes(record_offset(kept + 1), &end, 1, "PACK");
   write_header();
   header_dirty_ = false;
   try {
-    file_->truncate(record_offset(kept + 1) + 1);
+    file_->truncate(record_offset(kept + 1));
   } catch (const platform::FileError&) {
     rethrow_io_error("PACK");
   }
+  char end = kEndByte;
+  write_bytes(record_offset(kept + 1), &end, 1, "PACK");
 }
 
 void DbfTable::zap() {
@@ -594,6 +608,41 @@ void DbfTable::truncate(uint32_t count) {
   } catch (const platform::FileError&) {
     rethrow_io_error("TRUNCATE");
   }
+}
+
+void DbfTable::roll_back(uint32_t count,
+                         const std::vector<std::pair<uint32_t, std::string>>& images) {
+  if (access_ != Access::kExclusive) throw ExclusiveRequired("ROLLBACK", path_);
+  const uint64_t end = record_offset(count + 1);
+  drop_cache();
+  // The header never counts more records than the file holds: a smaller
+  // count goes first, a larger one last.  Running this again after a crash
+  // in the middle gives the same result.
+  if (read_count_from_header() > count) {
+    count_ = count;
+    write_header();
+  }
+  try {
+    if (file_->size() > end + 1) file_->truncate(end + 1);
+  } catch (const platform::FileError&) {
+    rethrow_io_error("ROLLBACK");
+  }
+  for (const auto& [recno, bytes] : images) {
+    if (recno < 1 || recno > count || bytes.size() != static_cast<std::size_t>(layout_.record_length))
+      throw DbError("journal does not fit", "ROLLBACK", path_);
+    write_bytes(record_offset(recno), bytes.data(), bytes.size(), "ROLLBACK");
+  }
+  char e = kEndByte;
+  write_bytes(end, &e, 1, "ROLLBACK");
+  count_ = count;
+  write_header();
+  header_dirty_ = false;
+  try {
+    file_->truncate(end + 1);
+  } catch (const platform::FileError&) {
+    rethrow_io_error("ROLLBACK");
+  }
+  commit();
 }
 
 void DbfTable::flush() {

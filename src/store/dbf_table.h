@@ -92,6 +92,10 @@ class DbfTable {
   uint32_t record_count();
   // Header plus records, as the table's byte size.
   uint64_t byte_size();
+  // The size of the file itself (end byte and anything after it included).
+  uint64_t file_size();
+  // The header as last read or written (header_length() bytes).
+  const std::string& header_bytes() const { return header_raw_; }
 
   // The record's bytes (record_length()); valid until the next call on
   // this table.  recno in 1..record_count().
@@ -118,6 +122,11 @@ class DbfTable {
   // hold (exclusive use only): undoes the appends of an interrupted save.
   // Also sets the count when the header had not been updated yet.
   void truncate(uint32_t count);
+  // Puts the table back as a journal recorded it (exclusive use only): the
+  // file ends after record `count`, and each (record number, bytes) pair is
+  // written in place, also past the present end.  The records between the
+  // present end and `count` must all be among them.  Synced.
+  void roll_back(uint32_t count, const std::vector<std::pair<uint32_t, std::string>>& images);
   // Writes the header (date, count) and the end byte if anything changed.
   void flush();
   // flush() and sync to disk (no sync when nothing was written since the

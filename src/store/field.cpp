@@ -21,7 +21,7 @@ int RecordLayout::find(std::string_view name) const {
 namespace orvex::store {
 
 std::optional<std::string> format_number(double value, int width, int decimals) {
-  if (width < 1 || decimals < 0 || width > 64) return std::nullopt;
+  if (width < 1 || decimals < 0 || width > 64 || !std::isfinite(value)) return std::nullopt;
   // Round half away from zero at the requested decimals first, so that
   // 2.675 with 2 decimals gives 2.68 as the user expects, not 2.67.
   double scale = std::pow(10.0, decimals);

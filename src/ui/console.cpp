@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
+#include <memory>
 
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
+#include "platform/file_seam.h"
+#include "store/field.h"
 #include "ui/keyboard.h"
 #include "ui/screen_services.h"
 #include "ui/vscreen.h"
@@ -16,23 +18,27 @@ namespace {
 
 bool g_echo = true;
 bool g_mirror = false;
-std::FILE* g_file = nullptr;
+// Written through the file seam, so a full disk can be tested.
+std::unique_ptr<platform::AppendStream> g_file;
 std::string g_path;
 int g_error = 0;
 
 // A failed write (a full disk) is remembered for the caller to report; the
 // output goes on so that the screen still shows everything.
-void note_write_error() {
+void note_write_error(int err) {
   if (g_error) return;
-  g_error = platform::dos_error_from_errno(errno);
+  g_error = platform::dos_error_from_errno(err);
   if (!g_error) g_error = platform::kDosAccessDenied;
   platform::set_last_dos_error(g_error);
 }
 
 void mirror(std::string_view bytes) {
-  if (g_file && g_mirror && !bytes.empty() &&
-      std::fwrite(bytes.data(), 1, bytes.size(), g_file) != bytes.size())
-    note_write_error();
+  if (!g_file || !g_mirror || bytes.empty()) return;
+  try {
+    g_file->write(bytes);
+  } catch (const platform::FileError& e) {
+    note_write_error(e.err());
+  }
 }
 
 void scroll_up() {
@@ -76,23 +82,9 @@ void out(std::string_view text) {
 }  // namespace
 
 std::string format_number(double value, int width, int decimals) {
-  if (decimals < 0) decimals = 0;
-  char buf[400];
-  std::string s;
-  if (std::isfinite(value) && std::fabs(value) < 1e300) {
-    // Round half away from zero on the decimal digits the user sees.
-    // A nudge of a billionth of the value keeps 2.675 (stored as
-    // 2.67499999...) from rounding down.
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = value * scale;
-    const double r = std::round(scaled + scaled * 1e-12) / scale;
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, r);
-    s = buf;
-    if (s == "-0" || (s.size() > 1 && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos))
-      s.erase(0, 1);
-  }
-  if (s.empty() || static_cast<int>(s.size()) > width) return std::string(width > 0 ? width : 0, '*');
-  return std::string(width - s.size(), ' ') + s;
+  // One formatter for the whole program: numbers look the same on the
+  // console, in the text-output file and in the tables.
+  return store::format_number_or_stars(value, width, decimals < 0 ? 0 : decimals);
 }
 
 std::string format_integer(long long value, int width) {
@@ -142,12 +134,12 @@ std::string text_file_name(const std::string& dos_name) {
 bool text_file_open(const std::string& dos_name, bool mirror_on) {
   text_file_close();
   std::string path = platform::resolve_for_create(text_file_name(dos_name));
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    platform::set_last_dos_error(platform::dos_error_from_errno(errno));
+  try {
+    g_file = std::make_unique<platform::AppendStream>(path);
+  } catch (const platform::FileError& e) {
+    platform::set_last_dos_error(platform::dos_error_from_errno(e.err()));
     return false;
   }
-  g_file = f;
   g_path = path;
   g_error = 0;
   g_mirror = mirror_on;
@@ -156,9 +148,13 @@ bool text_file_open(const std::string& dos_name, bool mirror_on) {
 
 void text_file_close() {
   if (!g_file) return;
-  if (std::fputc(26, g_file) == EOF) note_write_error();
-  if (std::fclose(g_file) != 0) note_write_error();
-  g_file = nullptr;
+  try {
+    g_file->write("\x1A");
+    g_file->close();
+  } catch (const platform::FileError& e) {
+    note_write_error(e.err());
+  }
+  g_file.reset();
   g_path.clear();
 }
 

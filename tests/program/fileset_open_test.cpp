@@ -18,7 +18,7 @@
 #include "frame/settings.h"
 #include "platform/cp437.h"
 #include "platform/dos_services.h"
-#include "program_entry.h"
+#include "app/program_entry.h"
 #include "store/work_areas.h"
 #include "support/program_fixture.h"
 

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "fileset/templates.h"
+#include "templates/templates.h"
 #include "frame/error_screens.h"
 #include "frame/frame.h"
 #include "frame/settings.h"
 #include "platform/host_info.h"
-#include "program_entry.h"
+#include "app/program_entry.h"
 #include "store/work_areas.h"
 #include "support/program_fixture.h"
 #include "ui/screen_services.h"

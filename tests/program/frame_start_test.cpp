@@ -7,13 +7,13 @@
 #include <fstream>
 #include <set>
 
-#include "fileset/templates.h"
+#include "templates/templates.h"
 #include "frame/frame.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
 #include "platform/file_seam.h"
 #include "platform/host_info.h"
-#include "program_entry.h"
+#include "app/program_entry.h"
 #include "store/work_areas.h"
 #include "support/program_fixture.h"
 #include "ui/screen_services.h"

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "fileset/options_menu.h"
+#include "app/options_menu.h"
+#include "fileset/packing.h"
 #include "fileset/fileset.h"
 #include "fileset/tables.h"
-#include "fileset/templates.h"
+#include "templates/templates.h"
 #include "frame/frame.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
@@ -257,7 +258,7 @@ TEST_F(OptionsMenuTest, MenuScreenAndWayBack) {
   for (const char* keys : {"{Esc}", "<", "{Enter}", "{Up}{Up}{Up}{Up}{Enter}"}) {
     db().select(fileset::kAreaReleve);
     ScriptDriver driver(keys);
-    EXPECT_TRUE(driver.run([] { fileset::O5OPTIO3(); })) << keys;
+    EXPECT_TRUE(driver.run([] { app::O5OPTIO3(); })) << keys;
     EXPECT_EQ(db().selected(), fileset::kAreaWork) << keys;
     EXPECT_EQ(rtrim(ScriptDriver::row(5)), "") << keys;
   }
@@ -266,7 +267,7 @@ TEST_F(OptionsMenuTest, MenuScreenAndWayBack) {
   // The shared list's maintenance screen, left with Esc.
   {
     ScriptDriver driver("E{Dump:LIST}{Esc}");
-    EXPECT_TRUE(driver.run([] { fileset::O5OPTIO3(); }));
+    EXPECT_TRUE(driver.run([] { app::O5OPTIO3(); }));
     ASSERT_EQ(driver.dumps().count("LIST"), 1u);
     EXPECT_NE(driver.dumps().at("LIST").find("Datei: " + settings().EXTARTLIST), std::string::npos);
   }

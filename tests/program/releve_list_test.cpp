@@ -9,11 +9,11 @@
 
 #include "fileset/fileset.h"
 #include "fileset/tables.h"
-#include "fileset/templates.h"
+#include "templates/templates.h"
 #include "frame/frame.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
-#include "program_entry.h"
+#include "app/program_entry.h"
 #include "releve/releve_list.h"
 #include "store/work_areas.h"
 #include "support/program_fixture.h"

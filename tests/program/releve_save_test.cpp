@@ -1,10 +1,10 @@
 // Saving a relevé: the stored order and numbering, the counts in the relevé
 // table, lines overwritten in place, free lines made and reused before
-// anything is appended, and the undo journal of a save that did not finish.
+// anything is appended, and a save that did not finish undone at the next
+// opening.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,7 +12,6 @@
 #include "frame/frame.h"
 #include "platform/file_seam.h"
 #include "platform/file_seam_faults.h"
-#include "releve/save_journal.h"
 #include "releve/species_entry.h"
 #include "releve_save_fixture.h"
 #include "store/errors.h"
@@ -147,7 +146,6 @@ TEST_F(ReleveSaveTest, ShrinkingFreesLinesThatTheNextSaveReusesBeforeAppending) 
 
 // A save whose writes fail part-way (the disk full after the journal) is
 // undone by the next opening: every record as before, appended ones gone.
-// A journal that was itself cut short changes nothing and is removed.
 TEST_F(ReleveSaveTest, InterruptedSaveIsUndoneWhenTheSetIsOpened) {
   make_set({"PROJA001", "PROJA002"},
            {{"PROJA001", 1, "Acer campestre", "B", "1"},
@@ -183,27 +181,6 @@ TEST_F(ReleveSaveTest, InterruptedSaveIsUndoneWhenTheSetIsOpened) {
       EXPECT_EQ(after[i].line, before[i].line) << i;
     EXPECT_EQ(counts_of("PROJA001"), std::make_pair(2, 2));
   }
-
-  // A journal cut short: written before any table write, so the tables
-  // are as they were.
-  releve::JournalTable t;
-  t.file_name = fs::path(table_path('D')).filename().string();
-  t.header_length = 1;
-  t.record_length = 3;
-  t.old_count = 1;
-  t.images.emplace_back(1, "XYZ");
-  const std::string image = releve::encode_journal({t});
-  for (std::size_t cut : {std::size_t{0}, std::size_t{9}, image.size() - 1}) {
-    db().close_all();
-    std::ofstream(journal(), std::ios::binary) << image.substr(0, cut);
-    open_set();
-    EXPECT_FALSE(exists(journal())) << cut;
-    EXPECT_EQ(data_records().size(), before.size()) << cut;
-  }
-  std::vector<releve::JournalTable> decoded;
-  EXPECT_TRUE(releve::decode_journal(image, decoded));
-  ASSERT_EQ(decoded.size(), 1u);
-  EXPECT_EQ(decoded[0].images.at(0).second, "XYZ");
 }
 
 }  // namespace

@@ -14,10 +14,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "fileset/fileset.h"
+#include "fileset/packing.h"
 #include "fileset/tables.h"
 #include "frame/frame.h"
 #include "frame/settings.h"
@@ -25,6 +27,7 @@
 #include "platform/file_seam.h"
 #include "platform/file_seam_faults.h"
 #include "releve/releve_list.h"
+#include "releve/releve_menu.h"
 #include "releve/species_entry.h"
 #include "releve_save_fixture.h"
 
@@ -82,6 +85,7 @@ class NoSyncSeam final : public platform::FileSeam {
                                            platform::OpenMode mode) override {
     return std::make_unique<NoSyncFile>(platform::host_file_seam().open(host_path, mode));
   }
+  void sync_directory(const std::string&) override {}
 };
 
 // What the parent expects of one relevé.
@@ -352,6 +356,116 @@ TEST_F(SaveKillTest, KilledDeletionLeavesTheReleveWholeOrGone) {
     completed = exit_code == 0;
     killed += exit_code == kKilled;
     open_and_check(s, gone, completed ? &gone : nullptr);
+    keep_copy(copies);
+    if (HasFailure()) return;
+  }
+  EXPECT_TRUE(readable_by_dbfread(copies));
+  EXPECT_TRUE(completed);
+  EXPECT_GE(killed, 3);
+}
+
+// Renumbering a relevé from its menu, killed at every write: all its lines
+// stay under one number, the old or the new, which its row has too; the
+// other relevés keep theirs.
+TEST_F(SaveKillTest, KilledRenumberingLeavesAllLinesUnderOneNumber) {
+  prepare();
+  const std::string from = "projb002";
+  const std::string to = "PROJX009";
+  const std::vector<StoredLine> old_lines = old_states_.at(from).lines;
+  ASSERT_EQ(old_lines.size(), 4u);
+  std::vector<std::string> copies;
+  bool completed = false;
+  int killed = 0;
+  for (int n = 1; n < 200 && !completed; ++n) {
+    SCOPED_TRACE("renumbering killed at write " + std::to_string(n));
+    restore_snapshot();
+    const int exit_code = in_child([&] {
+      FaultySeam seam(no_sync_);
+      if (!open_through(seam)) return 3;
+      platform::ScopedFileSeam use(seam);
+      if (!go_to_releve(from)) return 4;
+      seam.arm(FaultySeam::Fault::kExitOnWrite, n);
+      testsupport::ScriptDriver driver("{Up}{Up}{Up}{Enter}" + to + "{Enter}");
+      driver.run([] { releve::releve_menu(); });
+      return seam.fired() ? 5 : 0;
+    });
+    ASSERT_TRUE(exit_code == 0 || exit_code == kKilled) << "child exit " << exit_code;
+    completed = exit_code == 0;
+    killed += exit_code == kKilled;
+
+    open_set();
+    EXPECT_FALSE(exists(journal()));
+    const std::vector<DataRecord> records = data_records();
+    const std::vector<StoredLine> under_old = lines_of(records, from);
+    std::vector<StoredLine> under_new = lines_of(records, to);
+    const bool row_old = counts_of(from).first >= 0;
+    const bool row_new = counts_of(to).first >= 0;
+    EXPECT_NE(row_old, row_new);
+    if (row_old) {
+      EXPECT_EQ(under_old, old_lines);
+      EXPECT_TRUE(under_new.empty());
+    } else {
+      for (StoredLine& l : under_new) l.code = from;
+      EXPECT_EQ(under_new, old_lines);
+      EXPECT_TRUE(under_old.empty());
+    }
+    if (completed) {
+      EXPECT_TRUE(row_new);
+    }
+    const std::map<std::string, State> now = states();
+    for (const std::string& c : {std::string("PROJA001"), std::string("PROJC003")})
+      EXPECT_EQ(now.at(c).lines, old_states_.at(c).lines) << c;
+    db().close_all();
+    keep_copy(copies);
+    if (HasFailure()) return;
+  }
+  EXPECT_TRUE(readable_by_dbfread(copies));
+  EXPECT_TRUE(completed);
+  EXPECT_GE(killed, 3);
+}
+
+// Packing the file set, killed at every write: no line is there twice, no
+// relevé loses one, and the relevé-data table holds every record or only
+// the kept ones.
+TEST_F(SaveKillTest, KilledPackingLeavesNoLineTwice) {
+  prepare();
+  std::vector<std::string> copies;
+  bool completed = false;
+  int killed = 0;
+  for (int n = 1; n < 400 && !completed; ++n) {
+    SCOPED_TRACE("packing killed at write " + std::to_string(n));
+    restore_snapshot();
+    const int exit_code = in_child([&] {
+      FaultySeam seam(no_sync_);
+      if (!open_through(seam)) return 3;
+      platform::ScopedFileSeam use(seam);
+      seam.arm(FaultySeam::Fault::kExitOnWrite, n);
+      fileset::pack_files();
+      return seam.fired() ? 5 : 0;
+    });
+    ASSERT_TRUE(exit_code == 0 || exit_code == kKilled) << "child exit " << exit_code;
+    completed = exit_code == 0;
+    killed += exit_code == kKilled;
+
+    open_set();
+    EXPECT_FALSE(exists(journal()));
+    const std::vector<DataRecord> records = data_records();
+    EXPECT_TRUE(records.size() == 11 || records.size() == 9) << records.size();
+    if (completed) {
+      EXPECT_EQ(records.size(), 9u);
+    }
+    std::set<std::pair<std::string, int>> seen;
+    for (const DataRecord& r : records) {
+      if (r.deleted || r.line.number == 0) continue;
+      EXPECT_TRUE(seen.insert({cp437::upper(r.line.code), r.line.number}).second)
+          << r.line.code << " " << r.line.number;
+    }
+    const std::map<std::string, State> now = states();
+    for (const std::string& c : codes_) {
+      EXPECT_EQ(now.at(c).lines, old_states_.at(c).lines) << c;
+      EXPECT_EQ(now.at(c).counts, old_states_.at(c).counts) << c;
+    }
+    db().close_all();
     keep_copy(copies);
     if (HasFailure()) return;
   }

@@ -9,7 +9,7 @@
 
 #include "fileset/scales.h"
 #include "fileset/tables.h"
-#include "fileset/templates.h"
+#include "templates/templates.h"
 #include "frame/frame.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"

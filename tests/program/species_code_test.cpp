@@ -9,12 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "fileset/codes.h"
 #include "platform/cp437.h"
 
 namespace orvex::species {
 namespace {
 
 using cp437::lit;
+using fileset::make_releve_code;
+using fileset::next_releve_code;
+using fileset::releve_code_base;
+using fileset::releve_code_key;
+using fileset::valid_releve_code;
 
 TEST(SpeciesCode, DerivationFromNameAndPresetCode) {
   struct Case {

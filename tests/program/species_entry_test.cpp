@@ -10,7 +10,7 @@
 
 #include "fileset/fileset.h"
 #include "fileset/tables.h"
-#include "fileset/templates.h"
+#include "templates/templates.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
 #include "releve/abbrev_search.h"

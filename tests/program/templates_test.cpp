@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "fileset/templates.h"
+#include "templates/templates.h"
 #include "platform/cp437.h"
 #include "species/species_code.h"
 #include "store/work_areas.h"
@@ -232,7 +232,7 @@ TEST_F(TemplatesTest, DemoFileSetKeepsInvariants) {
   for (; !h.a().eof(); h.a().skip(), ++releves) {
     const std::string code = h.s("ORIG_AUFNR");
     SCOPED_TRACE(code);
-    EXPECT_TRUE(species::valid_releve_code(code));
+    EXPECT_TRUE(fileset::valid_releve_code(code));
     EXPECT_EQ(h.s("LANGTITEL").substr(0, 9), code + " ");
     const auto& l = lines[code];
     EXPECT_TRUE(std::is_sorted(l.begin(), l.end()));

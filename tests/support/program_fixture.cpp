@@ -8,12 +8,12 @@
 #include <system_error>
 
 #include "fileset/fileset.h"
-#include "fileset/templates.h"
+#include "templates/templates.h"
 #include "frame/frame.h"
 #include "frame/settings.h"
 #include "platform/dos_path.h"
 #include "platform/drives.h"
-#include "program_entry.h"
+#include "app/program_entry.h"
 #include "ui/console.h"
 #include "ui/hot_keys.h"
 #include "ui/menu.h"
@@ -58,6 +58,7 @@ void ProgramFixture::SetUp() {
   platform::init_drives(drive_mapping_, work_dir_);
   fileset::write_program_files(program_dir_, data_dir());
   reset_state();
+  app::install_list_actions();
 }
 
 void ProgramFixture::TearDown() {

@@ -1,6 +1,6 @@
 // Escape-sequence decoding: a table of byte sequences as xterm, tmux, rxvt
 // and the Linux console send them, and the key codes they must give.
-#include "platform/terminal_keys.h"
+#include "terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "ui/keys.h"
 
-namespace orvex::platform {
+namespace orvex::terminal {
 namespace {
 
 namespace key = ui::key;
@@ -165,4 +165,4 @@ TEST(TerminalKeys, KeysWithoutACodeAreSwallowedWhole) {
 }
 
 }  // namespace
-}  // namespace orvex::platform
+}  // namespace orvex::terminal

@@ -9,7 +9,9 @@
 #include <iterator>
 
 #include "platform/cp437.h"
+#include "platform/dos_error.h"
 #include "platform/drives.h"
+#include "platform/file_seam_faults.h"
 #include "support/script_driver.h"
 #include "ui/keyboard.h"
 #include "ui/screen_services.h"
@@ -125,6 +127,29 @@ TEST_F(ConsoleTest, AFullDiskIsReportedNotSwallowed) {
   EXPECT_NE(text_file_error(), 0);
   ASSERT_TRUE(text_file_open(name("LEER")));  // a new file starts clean
   EXPECT_EQ(text_file_error(), 0);
+}
+
+// The same through the file seam: the disk fills up in the middle of a long
+// output.  What was written before stays, the error is the disk-full one,
+// and the output goes on reaching the screen.
+TEST_F(ConsoleTest, DiskFullingUpWhileWritingKeepsWhatWasWritten) {
+  platform::FaultySeam seam;
+  platform::ScopedFileSeam use(seam);
+  seam.set_sticky(true);
+  ASSERT_TRUE(text_file_open(name("LANG.TXT")));
+  seam.arm(platform::FaultySeam::Fault::kFailWrite, 2);
+  const std::string line(99, 'x');
+  for (int i = 0; i < 2000; ++i) {
+    con_write(line);
+    con_newline();
+  }
+  text_file_close();
+  EXPECT_TRUE(seam.fired());
+  EXPECT_EQ(text_file_error(), platform::dos_error_from_errno(ENOSPC));
+  const std::uintmax_t size = fs::file_size(dir_ / "LANG.TXT");
+  EXPECT_GT(size, 0u);
+  EXPECT_LT(size, 2000u * 101u);
+  EXPECT_EQ(testsupport::ScriptDriver::text(23, 0, 5), "xxxxx") << "the screen got everything";
 }
 
 TEST_F(ConsoleTest, TxtIsAddedOnlyWhenTheNameHasNoExtension) {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/terminal_frontend.h"
+#include "terminal/terminal_frontend.h"
 #include "ui/keyboard.h"
 #include "ui/vscreen.h"
 
@@ -27,7 +27,7 @@ void text(int row, int col, const std::string& utf8, uint8_t attr) {
 }  // namespace
 
 int main() {
-  orvex::platform::TerminalFrontend fe;
+  orvex::terminal::TerminalFrontend fe;
   try {
     fe.start();
   } catch (const std::exception& e) {

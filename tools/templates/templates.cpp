@@ -1,4 +1,4 @@
-#include "fileset/templates.h"
+#include "templates/templates.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,11 +1,11 @@
-#include "platform/terminal_keys.h"
+#include "terminal/terminal_keys.h"
 
 #include <vector>
 
 #include "platform/cp437.h"
 #include "ui/keys.h"
 
-namespace orvex::platform {
+namespace orvex::terminal {
 
 namespace key = ui::key;
 
@@ -169,4 +169,4 @@ KeyDecode decode_key(std::string_view bytes, bool final) {
   return decode_utf8(bytes, final);
 }
 
-}  // namespace orvex::platform
+}  // namespace orvex::terminal

@@ -22,7 +22,7 @@
 
 #include "ui/frontend.h"
 
-namespace orvex::platform {
+namespace orvex::terminal {
 
 class TerminalFrontend : public ui::Frontend {
  public:
@@ -51,4 +51,4 @@ class TerminalFrontend : public ui::Frontend {
   std::unique_ptr<State> s_;
 };
 
-}  // namespace orvex::platform
+}  // namespace orvex::terminal

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace orvex::platform {
+namespace orvex::terminal {
 
 enum class KeyDecodeStatus {
   kKey,       // `key` holds a key code; `length` bytes were used
@@ -32,4 +32,4 @@ struct KeyDecode {
 // kNeedMore when `final` is set or `bytes` is non-empty and complete.
 KeyDecode decode_key(std::string_view bytes, bool final);
 
-}  // namespace orvex::platform
+}  // namespace orvex::terminal

@@ -1,4 +1,4 @@
-#include "platform/terminal_frontend.h"
+#include "terminal/terminal_frontend.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -17,7 +17,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/terminal_keys.h"
+#include "terminal/terminal_keys.h"
 #include "ui/vscreen.h"
 
 // Plain functions only: the curses macros (erase, clear, move, timeout) would
@@ -25,7 +25,7 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
-namespace orvex::platform {
+namespace orvex::terminal {
 
 namespace {
 
@@ -413,4 +413,4 @@ int TerminalFrontend::poll_key() {
 
 void TerminalFrontend::tone(int, int) { s_->bell_pending = true; }
 
-}  // namespace orvex::platform
+}  // namespace orvex::terminal

@@ -1,4 +1,4 @@
-#include "fileset/options_menu.h"
+#include "fileset/packing.h"
 
 #include <string>
 
@@ -6,12 +6,11 @@
 #include "frame/error_screens.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
-#include "species/species_list.h"
 #include "store/dbf_table.h"
+#include "store/transaction.h"
 #include "store/work_areas.h"
 #include "ui/console.h"
 #include "ui/dialogs.h"
-#include "ui/menu.h"
 #include "ui/screen_services.h"
 
 namespace orvex::fileset {
@@ -21,19 +20,6 @@ namespace {
 using cp437::lit;
 using frame::db;
 using frame::settings;
-
-// Menu items by number.
-enum Item {
-  kColours = 1,
-  kPaths,
-  kStandardHeader,
-  kNewFileOptions,
-  kHeaderStructure,
-  kInternalList,
-  kSharedList,
-  kPack,
-  kBack,
-};
 
 // The shared-open switch of the table engine set for a while.
 class SharedOpenScope {
@@ -48,6 +34,16 @@ class SharedOpenScope {
  private:
   bool previous_;
 };
+
+// Packing moves records forward in place; through a transaction, a run cut
+// off anywhere is undone at the next opening instead of leaving records
+// twice.
+void pack_table(store::Area& area) {
+  store::Transaction tx("PACK");
+  tx.pack(area);
+  tx.commit();
+  area.go_top();
+}
 
 // Record 1 is the list's title record and carries the in-use mark.  Were it
 // packed away, the first species would move into its place and the mark
@@ -77,7 +73,7 @@ void pack_shared_list(store::Area& list) {
   if (r == 1) {
     w.open_indexes(indexes);
     keep_title_record(list);
-    list.pack();
+    pack_table(list);
     list.close();
   }
   {
@@ -103,13 +99,13 @@ void pack_species_list() {
     return;
   }
   keep_title_record(list);
-  list.pack();
+  pack_table(list);
   list.unlock();
 }
 
 void pack_area(int area) {
   db().select(area);
-  db().current().pack();
+  pack_table(db().current());
 }
 
 // Step 4.4: free lines are packed away with the deleted ones.
@@ -117,10 +113,12 @@ void pack_releve_data() {
   db().select(kAreaData);
   store::Area& data = db().current();
   const int code = data.field_index(fld::AUFNCODE);
+  // A free line marked deleted and left so by a run cut off here is as
+  // free as before: it is hidden, and the next packing takes it.
   for (data.go_top(); !data.eof(); data.skip()) {
     if (data.get(code).starts_with(kFreeLinePrefix)) data.delete_record();
   }
-  data.pack();
+  pack_table(data);
 }
 
 }  // namespace
@@ -150,49 +148,6 @@ void pack_files() {
   pack_releve_data();
   ui::con_write(".....");
   // The header definitions and the options table are never packed.
-}
-
-void O5OPTIO3() {
-  frame::RoutineScope routine("O5OPTIO3", __LINE__);
-  const frame::Settings& s = settings();
-  // 1.
-  ui::set_color(s.FARB_AUFKA);
-  ui::FLAECHE(4, 11, 22, 60);
-  ui::write_at(5, 15, "Optionen:");
-  ui::BUTTON3(6, 13, 20, 58, 1);
-
-  // 2.
-  ui::write_at(7, 15, lit("───── Programm-Optionen ─────"));
-  ui::write_at(13, 15, lit("────── Datei-Optionen ───────"));
-  ui::write_at(18, 25, lit("────────"));
-  ui::LightBar menu;
-  menu.prompt(8, 15, lit("(Farben ändern)"))
-      .prompt(9, 15, "(Pfade zu Dateien)")
-      .prompt(10, 15, "(Standardkopf bearbeiten)")
-      .prompt(11, 15, "(Optionen f. neue Dateien)")
-      .prompt(14, 15, "(Kopfdatenstruktur  bearbeiten)")
-      .prompt(15, 15, "(Interne Artenliste bearbeiten)")
-      .prompt(16, 15, "Externe Artenliste bearbeiten")
-      .prompt(17, 15, "Dateien packen")
-      .prompt(19, 15, lit("<< Zurück"));
-
-  // 3. The items in parentheses are not built: they lead back to the list.
-  switch (menu.run()) {
-    case kSharedList:
-      db().select(kAreaSpecies);
-      species::species_list_screen();
-      break;
-    case kPack:
-      // 4.
-      pack_files();
-      break;
-    default:
-      break;
-  }
-
-  // 5.
-  db().select(kAreaWork);
-  ui::clear_screen();
 }
 
 }  // namespace orvex::fileset

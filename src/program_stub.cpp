@@ -1,2 +1,0 @@
-// program_entry() lives in src/frame/program_entry.cpp; this unit stays only
-// because the build names it explicitly.
