@@ -7,6 +7,8 @@
 #include "frame/settings.h"
 #include "platform/cp437.h"
 #include "species/species_list.h"
+#include "store/work_areas.h"
+#include "ui/dialogs.h"
 #include "ui/menu.h"
 #include "ui/screen_services.h"
 
