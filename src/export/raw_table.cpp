@@ -26,18 +26,6 @@ std::string number_text(long v, int width) {
   return s;
 }
 
-// Compares two upper-cased names as fields of the same width compare: the
-// shorter one is padded with blanks.
-int compare_padded(std::string_view a, std::string_view b) {
-  const size_t n = std::max(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char ca = i < a.size() ? static_cast<unsigned char>(a[i]) : ' ';
-    const unsigned char cb = i < b.size() ? static_cast<unsigned char>(b[i]) : ' ';
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return 0;
-}
-
 }  // namespace
 
 std::string join_cell(std::string_view deck, std::string_view soz, std::string_view vit) {
@@ -156,22 +144,50 @@ std::vector<uint32_t> RawTable::exported_rows() const {
 }
 
 void RawTable::sort_orders() {
-  std::vector<std::string> upper_names(rows_.size());
-  for (size_t i = 0; i < rows_.size(); ++i) upper_names[i] = cp437::upper(rows_[i].ARTNAME);
-  order1_.resize(rows_.size());
-  for (size_t i = 0; i < rows_.size(); ++i) order1_[i] = static_cast<uint32_t>(i);
-  order2_ = order1_;
-  std::stable_sort(order1_.begin(), order1_.end(), [&](uint32_t a, uint32_t b) {
-    const int c = compare_padded(upper_names[a], upper_names[b]);
-    if (c != 0) return c < 0;
-    return static_cast<unsigned char>(rows_[a].STR) < static_cast<unsigned char>(rows_[b].STR);
-  });
-  std::stable_sort(order2_.begin(), order2_.end(), [&](uint32_t a, uint32_t b) {
-    if (rows_[a].STR != rows_[b].STR)
-      return static_cast<unsigned char>(rows_[a].STR) < static_cast<unsigned char>(rows_[b].STR);
-    if (rows_[a].STET != rows_[b].STET) return rows_[a].STET > rows_[b].STET;
-    return compare_padded(upper_names[a], upper_names[b]) < 0;
-  });
+  // Each order's keys as the index would hold them, fixed width and side
+  // by side; sorted through their first eight bytes, the rest compared
+  // only on a tie, equal keys in creation order.
+  const size_t n = rows_.size();
+  constexpr size_t kKey1 = kNameWidth + 1;      // upper(ARTNAME) + STR
+  constexpr size_t kKey2 = 1 + 5 + kNameWidth;  // STR + (99999 - STET) + upper(ARTNAME)
+  std::string keys1(n * kKey1, ' '), keys2(n * kKey2, ' ');
+  for (size_t r = 0; r < n; ++r) {
+    const RawRow& row = rows_[r];
+    char* k1 = keys1.data() + r * kKey1;
+    char* k2 = keys2.data() + r * kKey2;
+    for (size_t i = 0; i < row.ARTNAME.size() && i < kNameWidth; ++i) {
+      k1[i] = cp437::upper(row.ARTNAME[i]);
+      k2[6 + i] = k1[i];
+    }
+    k1[kNameWidth] = row.STR;
+    k2[0] = row.STR;
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%05ld", std::max(0L, 99999 - std::min(row.STET, 99999L)));
+    std::memcpy(k2 + 1, digits, 5);
+  }
+  auto sorted = [n](const std::string& keys, size_t width) {
+    struct Item {
+      uint64_t prefix;
+      uint32_t row;
+    };
+    std::vector<Item> items(n);
+    for (size_t r = 0; r < n; ++r) {
+      uint64_t p = 0;
+      for (size_t i = 0; i < 8; ++i) p = (p << 8) | static_cast<unsigned char>(keys[r * width + i]);
+      items[r] = {p, static_cast<uint32_t>(r)};
+    }
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      const int c = std::memcmp(keys.data() + a.row * width + 8, keys.data() + b.row * width + 8, width - 8);
+      if (c != 0) return c < 0;
+      return a.row < b.row;
+    });
+    std::vector<uint32_t> out(n);
+    for (size_t i = 0; i < n; ++i) out[i] = items[i].row;
+    return out;
+  };
+  order1_ = sorted(keys1, kKey1);
+  order2_ = sorted(keys2, kKey2);
 }
 
 // ---------------------------------------------------------------- builder
@@ -223,17 +239,25 @@ void RawTableBuilder::reserve_lines(size_t lines) { table_.entries_.reserve(line
 
 namespace {
 
-// 64-bit FNV-1a with a final mix.
-uint64_t key_hash(std::string_view key) {
-  uint64_t h = 14695981039346656037ull;
+// Two independent hashes of a key: 64-bit FNV-1a with a final mix, and a
+// 32-bit multiplicative hash with another seed.
+void key_hashes(std::string_view key, uint64_t& h1, uint32_t& h2) {
+  uint64_t a = 14695981039346656037ull;
+  uint64_t b = 0x9E3779B97F4A7C15ull;
   for (unsigned char c : key) {
-    h ^= c;
-    h *= 1099511628211ull;
+    a ^= c;
+    a *= 1099511628211ull;
+    b = (b ^ c) * 0xff51afd7ed558ccdull;
+    b ^= b >> 31;
   }
-  h ^= h >> 29;
-  h *= 0xbf58476d1ce4e5b9ull;
-  h ^= h >> 32;
-  return h;
+  a ^= a >> 29;
+  a *= 0xbf58476d1ce4e5b9ull;
+  a ^= a >> 32;
+  b ^= b >> 33;
+  b *= 0xc4ceb9fe1a85ec53ull;
+  b ^= b >> 29;
+  h1 = a;
+  h2 = static_cast<uint32_t>(b ^ (b >> 32));
 }
 
 void copy_padded(char (&to)[4], std::string_view from) {
@@ -249,9 +273,9 @@ std::string_view trimmed_right(std::string_view s) {
 
 }  // namespace
 
-uint32_t RawTableBuilder::find_or_add(std::string_view key, uint64_t hash, bool& added) {
+uint32_t RawTableBuilder::find_or_add(uint64_t hash, uint32_t check, bool& added) {
   added = false;
-  if (slots_.empty() || row_keys_.size() * 2 >= slots_.size()) {
+  if (slots_.empty() || slot_rows_ * 2 >= slots_.size()) {
     // Grow and reinsert.
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(std::max<size_t>(1024, old.size() * 2), Slot{});
@@ -266,13 +290,12 @@ uint32_t RawTableBuilder::find_or_add(std::string_view key, uint64_t hash, bool&
   const size_t mask = slots_.size() - 1;
   size_t i = hash & mask;
   for (;; i = (i + 1) & mask) {
-    Slot& slot = slots_[i];
+    const Slot& slot = slots_[i];
     if (slot.row == UINT32_MAX) break;
-    if (slot.hash == hash && row_keys_[slot.row] == key) return slot.row;
+    if (slot.hash == hash && slot.check == check) return slot.row;
   }
-  const uint32_t r = static_cast<uint32_t>(row_keys_.size());
-  slots_[i] = {hash, r};
-  row_keys_.emplace_back(key);
+  const uint32_t r = static_cast<uint32_t>(slot_rows_++);
+  slots_[i] = {hash, check, r};
   added = true;
   return r;
 }
@@ -291,10 +314,14 @@ bool RawTableBuilder::add_line(size_t col, std::string_view name, char str, std:
   key_[stored.size()] = str;
 
   bool created = false;
-  const uint32_t r = find_or_add(key_, key_hash(key_), created);
+  uint64_t h1 = 0;
+  uint32_t h2 = 0;
+  key_hashes(key_, h1, h2);
+  const uint32_t r = find_or_add(h1, h2, created);
   if (!created) {
-    ++table_.rows_[r].STET;
+    ++stet_[r];
   } else {
+    stet_.push_back(1);
     RawRow row;
     row.ARTNAME = std::string(stored);
     row.STR = str;
@@ -328,11 +355,12 @@ bool RawTableBuilder::add_line(size_t col, std::string_view name, char str, std:
 
 RawTable RawTableBuilder::finish() {
   close_column();
+  slots_ = std::vector<Slot>();
+  for (size_t r = 0; r < stet_.size(); ++r) table_.rows_[r].STET = stet_[r];
+  stet_ = std::vector<uint32_t>();
   table_.sort_orders();
   table_.renumber();
   table_.current_ = RowOrder::kLayerConstancy;
-  slots_ = std::vector<Slot>();
-  row_keys_ = std::vector<std::string>();
   return std::move(table_);
 }
 

@@ -209,15 +209,17 @@ class RawTableBuilder {
 
   RawTableHooks hooks_;
   RawTable table_;
-  // Rows found by upper(name)+STR: an open-addressing table of (hash, row)
-  // with the rows' keys beside it for the final comparison.
+  // Rows found by upper(name)+STR: an open-addressing table keyed by two
+  // independent hashes of the key (96 bits), so a lookup touches one slot.
   struct Slot {
     uint64_t hash = 0;
+    uint32_t check = 0;
     uint32_t row = UINT32_MAX;
   };
-  uint32_t find_or_add(std::string_view key, uint64_t hash, bool& added);
+  uint32_t find_or_add(uint64_t hash, uint32_t check, bool& added);
   std::vector<Slot> slots_;
-  std::vector<std::string> row_keys_;
+  size_t slot_rows_ = 0;
+  std::vector<uint32_t> stet_;  // STET per row while building
   std::string key_;
   long open_col_ = -1;
   std::vector<RawTable::ColumnCell> pending_;  // cells of the open column
