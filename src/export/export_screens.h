@@ -1,38 +1,27 @@
 #pragma once
-// Screen pieces the format screens share: the raised box with a heading and
-// the output-file dialog, and writing a text file with its echo.
+// The screens of the export formats written here, each around its writer:
+// the Cornell screen with its transformation form and header-field browse,
+// the tab-separated raw table with its option screen, the transposed table,
+// and the TWINSPAN order import.  All work on raw_table() of the export
+// menu and return to it.
 #include <string>
 #include <string_view>
-#include <vector>
-
-namespace orvex::ui {
-class Form;
-}
 
 namespace orvex::exports {
 
-// A raised box from row 4, column 1 to row 23, column 78 with `heading` at
-// row 6, column 3, then the output-file dialog at row 15, column 3 with the
-// proposed name (padded to the width the export allows).  True when the file
-// may be written; `file` then holds the name to write (path and name).  The
-// screen is cleared first when `clear` is set.
-bool ask_output_file(std::string_view heading, const std::string& proposed, std::string& file,
-                     bool clear = false);
+void EXPCORNELL();
+// The header-data variant after the title has been chosen; writes the file
+// `dos_name` (or nothing when the browse is left with Esc but the title).
+void EXPCEPKOPF(const std::string& dos_name, const std::string& title);
+void EXPEXCEL2();
+void EXPTRANSPO();
+void IMPORTTWI();
 
-// The output-file dialog with input fields the export has placed before it
-// (layer digits, a title): they and the path and name fields are one form.
-bool outfile_with_fields(int r, int c, std::string& name, std::string& path, ui::Form& fields);
+// Writes an export file in one piece; 0 or the DOS error code.
+int write_export_file(const std::string& dos_name, std::string_view bytes);
 
-// The full name an export writes for a dialog's name and path fields.
-std::string export_file_name(const std::string& name, const std::string& path);
-
-// Clears the screen, writes the text file (".TXT" added when the name has no
-// dot) and shows its text as the console would.
-void write_echoed(const std::string& file, std::string_view content);
-
-// A warning in a shadowed panel in FWARN1 (row 9, column 20 down to the
-// OK button under the lines), one line of text per entry from row 10,
-// column 22; the screen and colour are restored afterwards.
-void message_box(const std::vector<std::string>& lines);
+// Shows the end of a text file's contents on a cleared screen, as the
+// console would after echoing all of it (the last `rows` lines).
+void show_text_tail(std::string_view bytes, int rows = 20);
 
 }  // namespace orvex::exports

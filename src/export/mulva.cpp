@@ -1,6 +1,7 @@
 #include "export/mulva.h"
 
-#include "export/export_screens.h"
+#include "export/export_menu.h"
+#include "export/format_screens.h"
 #include "export/output_file.h"
 #include "export/text_export.h"
 #include "frame/error_screens.h"
@@ -95,7 +96,8 @@ MulvaText mulva_text(const RawTable& table, const ExportSources& src) {
   return m;
 }
 
-void EXPMULVA5(RawTable& table) {
+void EXPMULVA5() {
+  RawTable& table = raw_table();
   frame::RoutineScope routine("EXPMULVA5", __LINE__);
   frame::Settings& s = frame::settings();
   ui::set_color(s.FARB_N);

@@ -21,6 +21,6 @@ struct MulvaText {
 MulvaText mulva_text(const RawTable& table, const ExportSources& src);
 
 // The export screen.
-void EXPMULVA5(RawTable& table);
+void EXPMULVA5();
 
 }  // namespace orvex::exports

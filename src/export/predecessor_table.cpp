@@ -1,9 +1,10 @@
 #include "export/predecessor_table.h"
 
+#include "export/export_menu.h"
 #include <cstring>
 #include <vector>
 
-#include "export/export_screens.h"
+#include "export/format_screens.h"
 #include "export/text_export.h"
 #include "frame/error_screens.h"
 #include "frame/settings.h"
@@ -109,7 +110,7 @@ std::string predecessor_progress(const ExportSources& src) {
   return out;
 }
 
-void EXPORVEX4(RawTable&) {
+void EXPORVEX4() {
   frame::RoutineScope routine("EXPORVEX4", __LINE__);
   const ExportSources src = read_export_sources({.header_values = false, .lines = true});
   if (const ReleveRecord* r = releve_beyond_aufn(src)) {

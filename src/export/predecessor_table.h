@@ -37,6 +37,6 @@ void write_predecessor_table(const std::string& host_path, const ExportSources& 
 std::string predecessor_progress(const ExportSources& src);
 
 // The export screen.
-void EXPORVEX4(RawTable& table);
+void EXPORVEX4();
 
 }  // namespace orvex::exports

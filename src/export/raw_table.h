@@ -106,6 +106,8 @@ class RawTable {
   std::string_view cell(size_t r, size_t col) const;
   // The relevé's lines in line-number order.
   std::span<const RawEntry> entries(size_t col) const;
+  // Lines of all relevés together.
+  size_t entries_total() const { return entries_.size(); }
   // The non-blank cells of a column, ascending by row: (row, cell).
   struct ColumnCell {
     uint32_t row = 0;

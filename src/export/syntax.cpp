@@ -1,5 +1,6 @@
 #include "export/syntax.h"
 
+#include "export/export_menu.h"
 #include <vector>
 
 #include "export/text_export.h"
@@ -83,7 +84,8 @@ SyntaxFiles syntax_files(const RawTable& table, const SyntaxDigits& digits) {
   return files;
 }
 
-void EXPSYNTAX(RawTable& table) {
+void EXPSYNTAX() {
+  RawTable& table = raw_table();
   using namespace ui;
   frame::Settings& s = frame::settings();
   SyntaxDigits digits;

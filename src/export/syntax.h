@@ -42,6 +42,6 @@ void label_lines(std::string& out, const std::string& joined);
 
 // The export screen: the digit and file-name form, the three files, the
 // summary.  Leaves the table in alphabetical order.
-void EXPSYNTAX(RawTable& table);
+void EXPSYNTAX();
 
 }  // namespace orvex::exports

@@ -1,9 +1,10 @@
 #include "export/tab_espresso.h"
 
+#include "export/export_menu.h"
 #include <algorithm>
 #include <numeric>
 
-#include "export/export_screens.h"
+#include "export/format_screens.h"
 #include "export/output_file.h"
 #include "export/text_export.h"
 #include "frame/error_screens.h"
@@ -133,7 +134,8 @@ std::string tab_names_text(const RawTable& table) {
   return out.take();
 }
 
-void EXPPEPPTAB(RawTable& table) {
+void EXPPEPPTAB() {
+  RawTable& table = raw_table();
   frame::RoutineScope routine("EXPPEPPTAB", __LINE__);
   const ExportSources src = read_export_sources({});
   const std::vector<long> counts = tab_line_counts(table, src);

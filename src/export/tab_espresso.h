@@ -39,6 +39,6 @@ std::string tab_table_text(const RawTable& table, const std::vector<long>& line_
 std::string tab_names_text(const RawTable& table);
 
 // The export screen.
-void EXPPEPPTAB(RawTable& table);
+void EXPPEPPTAB();
 
 }  // namespace orvex::exports

@@ -1,6 +1,7 @@
 #include "export/text_lists.h"
 
-#include "export/export_screens.h"
+#include "export/export_menu.h"
+#include "export/format_screens.h"
 #include "export/text_export.h"
 #include "frame/error_screens.h"
 #include "frame/frame.h"
@@ -109,7 +110,8 @@ std::string titles_text(const ExportSources& src, const ExportCounters& counters
 
 // ---------------------------------------------------------------- screens
 
-void EXPASCII(RawTable& table) {
+void EXPASCII() {
+  RawTable& table = raw_table();
   frame::RoutineScope routine("EXPASCII", __LINE__);
   std::string file;
   if (!ask_output_file("Aufnahmenliste als Text-Datei (ASCII-Datei) ausgeben", "AUFNLIST.TXT", file)) return;
@@ -118,7 +120,8 @@ void EXPASCII(RawTable& table) {
   write_echoed(file, content);
 }
 
-void EXPARTLIST(RawTable& table) {
+void EXPARTLIST() {
+  RawTable& table = raw_table();
   frame::RoutineScope routine("EXPARTLIST", __LINE__);
   std::string file;
   if (!ask_output_file(cp437::lit("Arten der ausgewählten Aufnahmen als Text-Datei (ASCII-Datei) ausgeben"), "ARTEN.TXT   ",
@@ -129,7 +132,8 @@ void EXPARTLIST(RawTable& table) {
   write_echoed(file, species_list_text(table, src.facts, stamp_now()));
 }
 
-void EXPTITEL(RawTable& table) {
+void EXPTITEL() {
+  RawTable& table = raw_table();
   frame::RoutineScope routine("EXPTITEL", __LINE__);
   std::string file;
   if (!ask_output_file("Aufnahmentitel als Text-Datei (ASCII-Datei) ausgeben", "TITEL.TXT   ", file)) return;

@@ -41,8 +41,8 @@ std::string species_list_text(const RawTable& table, const FileSetFacts& facts, 
 std::string titles_text(const ExportSources& src, const ExportCounters& counters, const Stamp& stamp);
 
 // The export screens.
-void EXPASCII(RawTable& table);
-void EXPARTLIST(RawTable& table);
-void EXPTITEL(RawTable& table);
+void EXPASCII();
+void EXPARTLIST();
+void EXPTITEL();
 
 }  // namespace orvex::exports

@@ -1,8 +1,9 @@
 #include "export/vegi.h"
 
+#include "export/export_menu.h"
 #include <unordered_map>
 
-#include "export/export_screens.h"
+#include "export/format_screens.h"
 #include "export/output_file.h"
 #include "export/text_export.h"
 #include "frame/error_screens.h"
@@ -115,7 +116,8 @@ std::string vegi_names_proposal(const std::string& data_name) {
   return name.substr(0, dot + 1) + "NAM";
 }
 
-void EXPVEGI(RawTable& table) {
+void EXPVEGI() {
+  RawTable& table = raw_table();
   frame::RoutineScope routine("EXPVEGI", __LINE__);
   using namespace ui;
   frame::Settings& s = frame::settings();
@@ -145,7 +147,7 @@ void EXPVEGI(RawTable& table) {
   std::string name = "AUFNLIST.ORI";
   std::string path;
   keyboard().stuff(std::vector<int>(layers.size() + 2, key::kEnter));
-  if (!outfile_with_fields(21, 3, name, path, form)) return;
+  if (!OUTFILE(21, 3, name, path, form)) return;
   for (size_t i = 0; i < layers.size(); ++i)
     digits.set(layers[i].first, values[i].empty() ? ' ' : values[i][0]);
 

@@ -50,6 +50,6 @@ std::string vegi_names_text(const RawTable& table, const VegiDigits& digits);
 std::string vegi_names_proposal(const std::string& data_name);
 
 // The export screen.
-void EXPVEGI(RawTable& table);
+void EXPVEGI();
 
 }  // namespace orvex::exports

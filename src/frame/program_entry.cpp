@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "export/export_menu.h"
 #include "frame/error_screens.h"
 #include "frame/frame.h"
 #include "releve/releve_list.h"
@@ -20,7 +21,7 @@ void install_list_actions() {
   a.species_view = nullptr;
 
   // Export menu.
-  a.export_menu = nullptr;
+  a.export_menu = [] { return exports::O5EXPOR3(); };
 
   // Indicator values.
   a.indicator = nullptr;

@@ -1,4 +1,12 @@
-#include "export/export_screens.h"
+#include "export/format_screens.h"
+
+#include "export/export_menu.h"
+#include "export/mulva.h"
+#include "export/predecessor_table.h"
+#include "export/syntax.h"
+#include "export/tab_espresso.h"
+#include "export/text_lists.h"
+#include "export/vegi.h"
 
 #include "export/output_file.h"
 #include "export/text_export.h"
@@ -11,14 +19,21 @@
 
 namespace orvex::exports {
 
-std::string export_file_name(const std::string& name, const std::string& path) {
-  return output_file_name(name, path);
+ExportFormats format_screens() {
+  ExportFormats f;
+  f.releve_list_text = EXPASCII;
+  f.species_list = EXPARTLIST;
+  f.releve_titles = EXPTITEL;
+  f.tab_espresso = EXPPEPPTAB;
+  f.predecessor = EXPORVEX4;
+  f.syntax = EXPSYNTAX;
+  f.mulva = EXPMULVA5;
+  f.vegi = EXPVEGI;
+  return f;
 }
 
-bool outfile_with_fields(int r, int c, std::string& name, std::string& path, ui::Form& fields) {
-  fields.read();
-  if (ui::keyboard().last_key() == ui::key::kEsc) return false;
-  return OUTFILE(r, c, name, path);
+std::string export_file_name(const std::string& name, const std::string& path) {
+  return output_file_name(name, path);
 }
 
 bool ask_output_file(std::string_view heading, const std::string& proposed, std::string& file, bool clear) {
