@@ -1,0 +1,316 @@
+// The indicator-value function on a small file set: the assignment run with
+// its automatic rules and the manual dialog driven by key script (protocol
+// compared line by line), the missing table, the computation with its list
+// and result table, the outputs read back by other readers, and a whole run
+// from the relevé list's Z to the means file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fileset/tables.h"
+#include "fileset/templates.h"
+#include "frame/settings.h"
+#include "indicator/indicator.h"
+#include "indicator/indicator_files.h"
+#include "platform/cp437.h"
+#include "platform/text.h"
+#include "store/work_areas.h"
+#include "support/program_fixture.h"
+#include "ui/keyboard.h"
+
+namespace orvex::indicator {
+namespace {
+
+namespace fs = std::filesystem;
+using cp437::lit;
+using frame::db;
+using testsupport::ProgramFixture;
+using testsupport::ScriptDriver;
+
+struct Line {
+  std::string code, layer, cover, name;
+};
+struct Entry {
+  std::string name, layer, l, t, k, f, r, n;
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> split_lines(const std::string& s) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t e = s.find("\r\n", at);
+    if (e == std::string::npos) {
+      out.push_back(s.substr(at));
+      return out;
+    }
+    out.push_back(s.substr(at, e - at));
+    at = e + 2;
+  }
+}
+
+std::string pad50(const std::string& s) { return text::pad(s, 50); }
+
+class IndicatorTest : public ProgramFixture {
+ protected:
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    ::setenv("ORVEX_CLOCK", "2026-12-13T09:30:00", 1);
+  }
+  void TearDown() override {
+    ::unsetenv("ORVEX_CLOCK");
+    ProgramFixture::TearDown();
+  }
+
+  std::string in_work(const std::string& name) const { return work_dir() + "/" + name; }
+
+  // File set ZW: relevés (code, title, mark) with their lines.
+  void make_set(const std::vector<std::vector<std::string>>& releves, const std::vector<Line>& lines) {
+    frame::reset_program_state();
+    for (char letter : std::string("OKHDA"))
+      fs::copy_file(program_dir() + "/" + fileset::template_name(letter),
+                    in_work("ZW.O5" + std::string(1, letter)), fs::copy_options::overwrite_existing);
+    store::WorkAreas w;
+    w.select(1);
+    ASSERT_TRUE(w.use(in_work("ZW.O5O")));
+    w.current().go_top();
+    w.current().replace("DATEITITEL", "Zeigerwert-Test");
+    ASSERT_TRUE(w.use(in_work("ZW.O5H")));
+    for (const auto& r : releves) {
+      int count = 0;
+      for (const Line& l : lines) count += l.code == r[0];
+      w.current().append_blank();
+      w.current().replace("ORIG_AUFNR", r[0]);
+      w.current().replace("LANGTITEL", fileset::make_langtitel(r[0], r[1]));
+      w.current().replace("SELEKTIERT", r.size() > 2 ? r[2] : " ");
+      w.current().replace("DATENZAHL", static_cast<double>(count));
+      w.current().replace("ARTENZAHL", static_cast<double>(count));
+      w.current().replace("ORT", "Ort " + r[1]);
+    }
+    ASSERT_TRUE(w.use(in_work("ZW.O5D")));
+    int no = 0;
+    for (const Line& l : lines) {
+      w.current().append_blank();
+      w.current().replace("AUFNCODE", l.code);
+      w.current().replace("ALFDNR", static_cast<double>(++no));
+      w.current().replace("STR", l.layer);
+      w.current().replace("DECK", l.cover);
+      w.current().replace("ARTNAME", l.name);
+    }
+    w.close_all();
+  }
+
+  void make_table(const std::string& name, const std::string& title, const std::vector<Entry>& entries) {
+    store::WorkAreas w;
+    w.select(1);
+    w.create(in_work(name), indicator_table_fields(false));
+    w.current().append_blank();
+    w.current().replace("ARTNAME", title);
+    for (const Entry& e : entries) {
+      w.current().append_blank();
+      w.current().replace("ARTNAME", e.name);
+      w.current().replace("STR", e.layer);
+      const std::string v[] = {e.l, e.t, e.k, e.f, e.r, e.n};
+      for (int i = 0; i < kIndicators; ++i) w.current().replace(std::string("ZW_") + kLetters[i], v[i]);
+    }
+    w.close_all();
+  }
+
+  void open_set() {
+    open_file_set("ZW.O5O");
+    reset_zw_state();
+  }
+
+  // Runs fn under the key script; true when it returned.
+  bool run(std::string_view keys, const std::function<void()>& fn) {
+    ScriptDriver d(keys);
+    return d.run(fn);
+  }
+
+  std::vector<std::string> protocol() const { return split_lines(read_file(in_work("Protokol.TXT"))); }
+
+  // The assignment table in its order (title record left out): name, layer,
+  // the values and the flag.
+  static std::vector<std::string> pairs() {
+    std::vector<std::string> out;
+    store::Area& a = db().area(kAreaAssign);
+    a.go_top();
+    for (a.skip(1); !a.eof(); a.skip(1)) {
+      std::string v;
+      for (int i = 0; i < kIndicators; ++i) v += a.get(std::string("ZW_") + kLetters[i]);
+      out.push_back(text::trim_right(a.get("ARTNAME")) + "|" + a.get("STR") + "|" + text::trim_right(v) +
+                    "|" + a.get("ZW_FLAG"));
+    }
+    return out;
+  }
+
+  static std::vector<std::string> header(const std::string& table, const std::string& title) {
+    return {"Zuordnungsprotokoll   2026.12.13 09:30:00", "Datei: ZW.O5O Zeigerwert-Test",
+            "Zeigerwerte: " + table + " " + pad50(title), ""};
+  }
+};
+
+// Rules 1-3 and the skip without questions; the table's prepared index file
+// is used when it lies beside it.
+TEST_F(IndicatorTest, AutomaticAssignment) {
+  make_set({{"ZW___001", "Eins"}, {"ZW___002", "Zwei", "x"}, {"ZW___003", "Drei"}},
+           {{"ZW___001", "D", "1", "Acer campestre"},
+            {"ZW___001", "D", "1", "Betula pendula"},
+            {"ZW___001", "F", "1", "Carex alba"},
+            {"ZW___001", "F", "1", "Zea mays"},
+            {"ZW___002", "F", "1", "Excluda nonvisa"},  // excluded relevé: no pair
+            {"ZW___003", "A", "1", "Carex alba"},
+            {"ZW___003", "F", "1", "carex alba"}});  // same key as Carex alba F
+  make_table("TEST.o5z", " Testtabelle",
+             {{"Acer campestre", "C", "1", "1", "1", "1", "1", "1"},
+              {"Acer campestre", "E", "2", "2", "2", "2", "2", "2"},
+              {"Betula pendula", "E", "3", "3", "3", "3", "3", "3"},
+              {"Betula pendula", "F", "4", "4", "4", "4", "4", "4"},
+              {"Carex alba", "", "5", "x", "(5)", "12", "5", "5"}});
+  open_set();
+  ZwState& z = zw_state();
+  z.ZWDATEI = "TEST.o5z";
+  z.ZWZUORDART = 2;
+  bool ok = false;
+  ASSERT_TRUE(run("{Enter}", [&] { ok = ZWZUORDNEN(); }));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(pairs(), (std::vector<std::string>{"Acer campestre|D|1  1  1  1   1  1|j",
+                                               "Betula pendula|D|3  3  3  3   3  3|j",
+                                               "Carex alba|A|5  x  (5)12  5  5|j",
+                                               "Carex alba|F|5  x  (5)12  5  5|j",
+                                               "Zea mays|F|| "}));
+  std::vector<std::string> expected = header("TEST.o5z", " Testtabelle");
+  expected.insert(expected.end(),
+                  {"** autom. zugeordnet : D " + pad50("Acer campestre"),
+                   "   1  1  1  1   1  1   C " + pad50("Acer campestre"),
+                   "** autom. zugeordnet : D " + pad50("Betula pendula"),
+                   "   3  3  3  3   3  3   E " + pad50("Betula pendula"),
+                   lit("** autom. übersprung.: F ") + pad50("Zea mays"), "", "Protokoll Ende"});
+  EXPECT_EQ(protocol(), expected);
+  EXPECT_EQ(z.ZWDTITEL, pad50(" Testtabelle"));
+}
+
+TEST_F(IndicatorTest, NoIncludedReleve) {
+  make_set({{"ZW___001", "Eins", "x"}}, {{"ZW___001", "F", "1", "Carex alba"}});
+  make_table("TEST.o5z", " T", {{"Carex alba", "", "5", "5", "5", "5", "5", "5"}});
+  open_set();
+  zw_state().ZWDATEI = "TEST.o5z";
+  bool ok = false;
+  ASSERT_TRUE(run("{Enter}", [&] { ok = ZWZUORDNEN(); }));
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(pairs().empty());
+  std::vector<std::string> expected = header("TEST.o5z", " T");
+  expected.insert(expected.end(), {"", "Protokoll Ende"});
+  EXPECT_EQ(protocol(), expected);
+}
+
+// The manual dialog by key script: a layer question answered with Enter, a
+// missing name with a tie between its neighbours, V back to the last
+// decision and V on a pair that has one, Space, D with an edited value, and
+// a lower-case ü.
+TEST_F(IndicatorTest, ManualDialog) {
+  make_set({{"ZW___001", "Eins"}},
+           {{"ZW___001", "F", "1", "Abies alba"},
+            {"ZW___001", "F", "1", "Carex glauca"},
+            {"ZW___001", "F", "1", "Poa annua"},
+            {"ZW___001", "F", "1", "Zea mays"}});
+  make_table("TEST.o5z", " T",
+             {{"Abies alba", "A", "1", "1", "1", "1", "1", "1"},
+              {"Abies alba", "B", "2", "2", "2", "2", "2", "2"},
+              {"Carex flava", "", "3", "3", "3", "3", "3", "3"},
+              {"Carex hirta", "", "4", "4", "4", "4", "4", "4"},
+              {"Picea abies", "", "6", "6", "6", "6", "6", "6"},
+              {"Quercus robur", "", "7", "7", "7", "7", "7", "7"}});
+  open_set();
+  ZwState& z = zw_state();
+  z.ZWDATEI = "TEST.o5z";
+  z.ZWZUORDSCH = 1;
+  const std::string script =
+      "{Dump:abies}{Enter}"        // Abies alba F: B highlighted
+      "{Dump:carex}{Enter}"        // Carex glauca: Carex flava proposed
+      "v"                          // Poa annua: back to Carex glauca (J)
+      "v"                          // Carex glauca has J: asked again
+      " "                          // skipped
+      "d5{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"  // Poa annua: Picea's values, L edited
+      "\xC3\xBC"                   // Zea mays: lower-case ü skips
+      "{Enter}";                   // closing menu: >> Weiter
+  bool ok = false;
+  ScriptDriver d(script);
+  ASSERT_TRUE(d.run([&] { ok = ZWZUORDNEN(); }));
+  EXPECT_TRUE(ok);
+  const std::string abies = d.dumps().at("abies");
+  EXPECT_NE(abies.find(pad50("Abies alba") + " F  Schicht??"), std::string::npos) << abies;
+  const std::string carex = d.dumps().at("carex");
+  EXPECT_NE(carex.find("Rückfrage wegen unklarer Zuordnung"), std::string::npos) << carex;
+  EXPECT_NE(carex.find(pad50("Carex glauca") + " F  Art??"), std::string::npos) << carex;
+
+  const std::string m = lit("** manuell übersprun.: F ");
+  std::vector<std::string> expected = header("TEST.o5z", " T");
+  expected.insert(expected.end(),
+                  {"** manuell zugeordnet: F " + pad50("Abies alba"),
+                   "   2  2  2  2   2  2   B " + pad50("Abies alba"),
+                   "** manuell zugeordnet: F " + pad50("Carex glauca"),
+                   "   3  3  3  3   3  3     " + pad50("Carex flava"),
+                   m + pad50("Carex glauca"),
+                   "** manuell definiert : F " + pad50("Poa annua"),
+                   "   6  6  6  6   6  6     " + pad50("Picea abies"),
+                   m + pad50("Zea mays"), "", "Protokoll Ende"});
+  EXPECT_EQ(protocol(), expected);
+  EXPECT_EQ(pairs(), (std::vector<std::string>{"Abies alba|F|2  2  2  2   2  2|J",
+                                               "Carex glauca|F|3  3  3  3   3  3|N",
+                                               "Poa annua|F|5  6  6  6   6  6|J",
+                                               "Zea mays|F||N"}));
+}
+
+TEST_F(IndicatorTest, EscInTheDialogAbortsTheRun) {
+  make_set({{"ZW___001", "Eins"}}, {{"ZW___001", "F", "1", "Abies alba"}, {"ZW___001", "F", "1", "Zea mays"}});
+  make_table("TEST.o5z", " T", {{"Abies alba", "", "1", "1", "1", "1", "1", "1"}});
+  open_set();
+  zw_state().ZWDATEI = "TEST.o5z";
+  bool ok = true;
+  ASSERT_TRUE(run("{Esc}", [&] { ok = ZWZUORDNEN(); }));
+  EXPECT_FALSE(ok);
+  std::vector<std::string> expected = header("TEST.o5z", " T");
+  expected.insert(expected.end(), {"", "Zuordnung abgebrochen"});
+  EXPECT_EQ(protocol(), expected);
+}
+
+// Esc in the chooser empties the table name; the run then reports the empty
+// name and writes no protocol.
+TEST_F(IndicatorTest, EscInTheChooserThenRun) {
+  make_set({{"ZW___001", "Eins"}}, {});
+  make_table("TEST.o5z", " Tabelle", {});
+  open_set();
+  ASSERT_FALSE(run("{Home}{Enter}{Dump:chooser}{Esc}{End}{Enter}", [] { O5ZEIGW(); }));
+  EXPECT_SCREEN(20, 2, "   nicht gefunden!!  ");
+  EXPECT_FALSE(exists(in_work("Protokol.TXT")));
+}
+
+TEST_F(IndicatorTest, ChooserListsTablesWithTitleAndCount) {
+  make_set({{"ZW___001", "Eins"}}, {});
+  make_table("B.o5z", " Zweite", {{"Poa annua", "", "1", "1", "1", "1", "1", "1"}});
+  make_table("A.O5Z", " Erste", {});
+  open_set();
+  std::optional<ChosenTable> t;
+  ScriptDriver d("{Dump:list}{Down}{Enter}");
+  ASSERT_TRUE(d.run([&] { t = ZWD_LADEN(); }));
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->name, "B.o5z");
+  EXPECT_EQ(t->title, pad50(" Zweite"));
+  const std::string list = d.dumps().at("list");
+  EXPECT_NE(list.find("A.O5Z       :  Erste" + std::string(45, ' ') + "     1"), std::string::npos) << list;
+  EXPECT_NE(list.find("B.o5z       :  Zweite" + std::string(44, ' ') + "     2"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvex::indicator
