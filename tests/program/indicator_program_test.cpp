@@ -19,6 +19,7 @@
 #include "indicator/indicator.h"
 #include "indicator/indicator_files.h"
 #include "platform/cp437.h"
+#include "platform/dos_path.h"
 #include "platform/text.h"
 #include "store/work_areas.h"
 #include "support/program_fixture.h"
@@ -310,6 +311,201 @@ TEST_F(IndicatorTest, ChooserListsTablesWithTitleAndCount) {
   const std::string list = d.dumps().at("list");
   EXPECT_NE(list.find("A.O5Z       :  Erste" + std::string(45, ' ') + "     1"), std::string::npos) << list;
   EXPECT_NE(list.find("B.o5z       :  Zweite" + std::string(44, ' ') + "     2"), std::string::npos);
+}
+
+std::string command_output(const std::string& cmd) {
+  std::string out;
+  if (std::FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+// A set for the computation: relevé 1 with the four line cases, a weight-0
+// line and a note file, relevé 2 without lines, relevé 3 excluded.
+class IndicatorOutputTest : public IndicatorTest {
+ protected:
+  void SetUp() override {
+    IndicatorTest::SetUp();
+    make_set({{"ZW___001", "Eins"}, {"ZW___002", "Zwei"}, {"ZW___003", "Drei", "x"}},
+             {{"ZW___001", "F", "2b", "Carex alba"},
+              {"ZW___001", "F", "3", "Poa annua"},
+              {"ZW___001", "A", "1", "Poa annua"},       // layer not chosen (B)
+              {"ZW___001", "F", "x", "Betula pendula"},  // weight 0
+              {"ZW___001", "F", "1", "Zea mays"},        // not assigned
+              {"ZW___003", "F", "5", "Carex alba"}});
+    make_table("TEST.o5z", " Testtabelle",
+               {{"Betula pendula", "", "1", "1", "1", "1", "1", "1"},
+                {"Carex alba", "", "5", "x", "(5)", "12", "5", "5"},
+                {"Poa annua", "", "3", "3", "3", "3", "3", "3"}});
+    std::ofstream(in_work("ZW___001.TXT"), std::ios::binary) << "Notiz zur Aufnahme\r\nzweite Zeile\r\n\x1A" "danach nichts";
+    open_set();
+    ZwState& z = zw_state();
+    z.ZWDATEI = "TEST.o5z";
+    z.ZWZUORDART = 2;
+    bool ok = false;
+    ASSERT_TRUE(run("{Enter}", [&] { ok = ZWZUORDNEN(); }));
+    ASSERT_TRUE(ok);
+    z.weights = fixed_weighting();
+    z.GEW_STRING = MACHE_GEW_(z.weights);
+  }
+
+  std::vector<std::string> list() const {
+    return split_lines(read_file(platform::resolve_path(zw_state().list_file)));
+  }
+  static std::string field(uint32_t recno, const char* name) {
+    store::Area& a = db().area(kAreaResult);
+    a.go_to(recno);
+    return a.get(name);
+  }
+  std::string title_of(const std::string& code) {
+    store::Area& a = db().area(fileset::kAreaReleve);
+    a.go_top();
+    while (!a.eof() && a.get("ORIG_AUFNR") != code) a.skip(1);
+    return a.get("LANGTITEL");
+  }
+};
+
+const std::string kSep(76, '\xC4');
+const std::string kDash(76, '-');
+const std::string kHead = "------------------------------------------------------L--T--K--F---R--N-Gew-";
+
+TEST_F(IndicatorOutputTest, FullList) {
+  ASSERT_TRUE(run("", [] { ZWAUSGABE(); }));
+  const std::vector<std::string> l = list();
+  EXPECT_EQ(l[0].substr(0, 30), "Datei : ZW.O5O Zeigerwert-Test");
+  EXPECT_EQ(l[1], "Zeigerwerte: TEST.o5z " + pad50(" Testtabelle"));
+  EXPECT_EQ(l[2], "Erstellt am 2026.12.13 um 09:30:00 von ORVEX 5 (ZW-Rel.06-18)");
+  EXPECT_EQ(l[3], "");
+  EXPECT_EQ(l[4], "Gewichtung:   r: 1  +: 2  1: 3  2: 4  3: 6  4: 8  5: 10");
+  EXPECT_EQ(l[5], "");
+  EXPECT_EQ(l[6], "");
+  const std::vector<std::string> block1{
+      kSep, title_of("ZW___001"), kDash,
+      "Notiz zur Aufnahme", "zweite Zeile", std::string(50, '-'),
+      "       Datenzahl:     5", "       Artenzahl:     5"};
+  for (std::size_t i = 0; i < block1.size(); ++i) EXPECT_EQ(l[7 + i], block1[i]) << i;
+  std::size_t i = 7 + block1.size();
+  EXPECT_EQ(text::trim(l[i]).substr(text::trim(l[i]).size() - 8), "Ort Eins");  // header item ORT
+  EXPECT_EQ(l[++i], kHead);
+  const std::vector<std::string> species{
+      "K 2 " + pad50("Carex alba") + "5  x  (5)12  5  5    4",
+      "K 3 " + pad50("Poa annua") + "3  3  3  3   3  3    6",
+      "B 1 " + pad50("Poa annua") + "Schicht n. ausgew.",
+      "K x " + pad50("Betula pendula") + "1  1  1  1   1  1    0",
+      "K 1 " + pad50("Zea mays") + "Art nicht ausgew."};
+  for (const std::string& s : species) EXPECT_EQ(l[++i], s);
+  EXPECT_EQ(l[++i], "         _");
+  ++i;
+  EXPECT_EQ(l[++i], "L:  10  3.8  3.0   0  0  0  6  0  4  0  0  0  0");
+  EXPECT_EQ(l[++i], "T:   6  3.0  3.0   4  0  0  6  0  0  0  0  0  0");
+  i += 2;
+  EXPECT_EQ(l[i], "F:  10  6.6  3.0   0  0  0  6  0  0  0  0  0  0  0  0  4");
+  // The diagram follows the summary; the second block has no lines.
+  i += 3;
+  EXPECT_EQ(l[i], "");
+  EXPECT_EQ(l[i + 1].substr(0, 4), "nGew");
+  i += 1 + 1 + 6 + 2 + 2;
+  EXPECT_EQ(l[i], kSep);
+  EXPECT_EQ(l[i + 1], title_of("ZW___002"));
+  EXPECT_EQ(l[i + 3], "       Datenzahl:     0");
+  EXPECT_EQ(l[i + 6], kHead);
+  EXPECT_EQ(l[i + 9], "L:   0  0.0  0.0   0  0  0  0  0  0  0  0  0  0");
+  EXPECT_EQ(l.back(), "\x1A");
+
+  // One result record per included relevé; the one without lines is all 0.
+  ASSERT_EQ(db().area(kAreaResult).record_count(), 2u);
+  EXPECT_EQ(field(1, "AUFNCODE"), "ZW___001");
+  EXPECT_EQ(field(1, "L_ANZAHL"), "     10");
+  EXPECT_EQ(field(1, "L_SUMME"), "       38");
+  EXPECT_EQ(field(1, "L_MITTEL"), "3.8");
+  EXPECT_EQ(field(1, "L_MEDIAN"), " 3.0");
+  EXPECT_EQ(field(1, "F_MITTEL"), " 6.6");
+  EXPECT_EQ(field(1, "F12"), "      4");
+  EXPECT_EQ(field(1, "T0"), "      4");
+  EXPECT_EQ(field(2, "AUFNCODE"), "ZW___002");
+  EXPECT_EQ(field(2, "N_MEDIAN"), " 0.0");
+}
+
+TEST_F(IndicatorOutputTest, DiagramOnlyWithFormFeeds) {
+  zw_state().ZAAUSGABE = 2;
+  zw_state().ZWAUSGVOR = "J";
+  ASSERT_TRUE(run("", [] { ZWAUSGABE(); }));
+  const std::string file = read_file(platform::resolve_path(zw_state().list_file));
+  EXPECT_EQ(file.find("Carex alba"), std::string::npos);
+  EXPECT_EQ(file.find("Datenzahl"), std::string::npos);
+  EXPECT_EQ(file.find("Notiz"), std::string::npos);
+  EXPECT_EQ(file.find("Ort Eins"), std::string::npos);
+  const std::vector<std::string> l = list();
+  EXPECT_EQ(l[7], kSep);
+  EXPECT_EQ(l[8], title_of("ZW___001"));
+  EXPECT_EQ(l[9], "         _");
+  EXPECT_EQ(l[11].substr(0, 2), "L:");
+  EXPECT_EQ(l[17], "");
+  EXPECT_EQ(l[18].substr(0, 4), "nGew");
+  EXPECT_EQ(l[29], "\x0C" + kSep);  // the form feed begins the next block
+  // The screen shows everything.
+  bool shown = false;
+  for (int r = 0; r < 25; ++r) shown = shown || ScriptDriver::row(r).find("Datenzahl:     0") != std::string::npos;
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(IndicatorOutputTest, KeyBetweenBlocksPausesAndEscAborts) {
+  ui::keyboard().stuff("x");
+  ScriptDriver d("{Dump:pause}{Esc}");
+  ASSERT_TRUE(d.run([] { ZWAUSGABE(); }));
+  EXPECT_NE(d.dumps().at("pause").find("*** Ausgabe angehalten ** Weiter mit beliebiger Taste, Abbrechen mit Esc"),
+            std::string::npos);
+  const std::vector<std::string> l = list();
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[l.size() - 2], "***** Ausgabe abgebrochen *****");
+  EXPECT_EQ(db().area(kAreaResult).record_count(), 1u);
+}
+
+// The save menu's table outputs read back by outside readers agree with
+// the list; the means file lines.
+TEST_F(IndicatorOutputTest, TableOutputs) {
+  ASSERT_TRUE(run("", [] { ZWAUSGABE(); }));
+  bool again = true;
+  ASSERT_TRUE(run("{Down}{Down}{Enter}{Enter}{Enter}"     // dBase
+                  "{Down}{Enter}{Enter}{Enter}"           // fixed
+                  "{Down}{Enter}{Enter}{Enter}"           // comma-delimited
+                  "{Down}{Enter}{Enter}{Enter}"           // means only
+                  "{Up}{Up}{Up}{Up}{Up}{Enter}{Enter}ZWLISTE.TXT {Enter}"  // the list
+                  "{Esc}",
+                  [&] { again = ZWAUSGSPEI(); }));
+  EXPECT_FALSE(again);
+  const std::string dbf = in_work("ZW_DBF_1.DBF");
+  const std::string out = command_output(
+      "/usr/bin/python3 -c \"import sys, dbfread\n"
+      "t = dbfread.DBF(sys.argv[1], encoding='cp437')\n"
+      "print(len(t.field_names), t.field_names[:5])\n"
+      "for r in t:\n"
+      "  print(r['AUFNCODE'], r['L_ANZAHL'], r['L_SUMME'], r['L_MITTEL'], r['L_MEDIAN'], r['F_MITTEL'], r['F12'], r['T0'])\" '" +
+      dbf + "'");
+  EXPECT_EQ(out,
+            "88 ['AUFNCODE', 'L_ANZAHL', 'L_SUMME', 'L_MITTEL', 'L_MEDIAN']\n"
+            "ZW___001 10 38 3.8 3.0 6.6 4 4\n"
+            "ZW___002 0 0 0.0 0.0 0.0 0 0\n");
+  const std::string csv = command_output(
+      "/usr/bin/python3 -c \"import sys, csv\n"
+      "for r in csv.reader(open(sys.argv[1], encoding='cp437', newline='')):\n"
+      "  if r and r[0] != '\\x1a': print(len(r), r[0], r[1], r[2], r[3], r[4])\" '" +
+      in_work("ZW_CSV_1.TXT") + "'");
+  EXPECT_EQ(csv, "88 ZW___001 10 38 3.8 3.0\n88 ZW___002 0 0 0.0 0.0\n");
+  const std::vector<std::string> fixed = split_lines(read_file(in_work("ZW_FIX_1.TXT")));
+  ASSERT_GE(fixed.size(), 2u);
+  EXPECT_EQ(fixed[0].substr(0, 8 + 7 + 9 + 3 + 4), "ZW___001     10       383.8 3.0");
+  const std::vector<std::string> means = split_lines(read_file(in_work("ZWMITTEL.TXT")));
+  ASSERT_EQ(means.size(), 14u);
+  EXPECT_EQ(text::trim_right(means[0]), "Datei : ZW.O5O Zeigerwert-Test");
+  EXPECT_EQ(means[11], "ZW___001 :      10 3.8       6 3.0      10 3.8      10  6.6      10 3.8      10 3.8");
+  EXPECT_EQ(means[12], "ZW___002 :       0 0.0       0 0.0       0 0.0       0  0.0       0 0.0       0 0.0");
+  EXPECT_EQ(means[13], "\x1A");
+  EXPECT_EQ(read_file(in_work("ZWLISTE.TXT")), read_file(platform::resolve_path(zw_state().list_file)));
 }
 
 }  // namespace
