@@ -371,7 +371,7 @@ void ZWAUSGABE() {
   store::Area& table = w.area(kAreaTable);
   table.go_to(1);
   const std::string table_title = table.get("ARTNAME");
-  out.line("Datei : " + s.AUFNLI + " " + w.area(fileset::kAreaOptions).get(fld::DATEITITEL));
+  out.line("Datei : " + s.AUFNLI + " " + text::trim_right(w.area(fileset::kAreaOptions).get(fld::DATEITITEL)));
   out.line("Zeigerwerte: " + z.ZWDATEI + " " + table_title);
   out.line("Erstellt am " + frame::date_text() + " um " + frame::time_text() +
            " von ORVEX 5 (ZW-Rel.06-18)");
@@ -514,7 +514,7 @@ void write_means_file(const std::string& target) {
   table.go_to(1);
   detail::TextOut f;
   if (!f.open(target)) return;
-  f.write(means_file_text(s.AUFNLI + " " + w.area(fileset::kAreaOptions).get(fld::DATEITITEL), z.ZWDATEI,
+  f.write(means_file_text(s.AUFNLI + " " + text::trim_right(w.area(fileset::kAreaOptions).get(fld::DATEITITEL)), z.ZWDATEI,
                           table.get("ARTNAME"), frame::date_text(), frame::time_text(), z.GEW_STRING, rows));
   f.close(true);
 }

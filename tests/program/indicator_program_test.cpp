@@ -376,7 +376,7 @@ const std::string kHead = "-----------------------------------------------------
 TEST_F(IndicatorOutputTest, FullList) {
   ASSERT_TRUE(run("", [] { ZWAUSGABE(); }));
   const std::vector<std::string> l = list();
-  EXPECT_EQ(l[0].substr(0, 30), "Datei : ZW.O5O Zeigerwert-Test");
+  EXPECT_EQ(l[0], "Datei : ZW.O5O Zeigerwert-Test");
   EXPECT_EQ(l[1], "Zeigerwerte: TEST.o5z " + pad50(" Testtabelle"));
   EXPECT_EQ(l[2], "Erstellt am 2026.12.13 um 09:30:00 von ORVEX 5 (ZW-Rel.06-18)");
   EXPECT_EQ(l[3], "");
@@ -501,11 +501,65 @@ TEST_F(IndicatorOutputTest, TableOutputs) {
   EXPECT_EQ(fixed[0].substr(0, 8 + 7 + 9 + 3 + 4), "ZW___001     10       383.8 3.0");
   const std::vector<std::string> means = split_lines(read_file(in_work("ZWMITTEL.TXT")));
   ASSERT_EQ(means.size(), 14u);
-  EXPECT_EQ(text::trim_right(means[0]), "Datei : ZW.O5O Zeigerwert-Test");
+  EXPECT_EQ(means[0], "Datei : ZW.O5O Zeigerwert-Test");
   EXPECT_EQ(means[11], "ZW___001 :      10 3.8       6 3.0      10 3.8      10  6.6      10 3.8      10 3.8");
   EXPECT_EQ(means[12], "ZW___002 :       0 0.0       0 0.0       0 0.0       0  0.0       0 0.0       0 0.0");
   EXPECT_EQ(means[13], "\x1A");
   EXPECT_EQ(read_file(in_work("ZWLISTE.TXT")), read_file(platform::resolve_path(zw_state().list_file)));
+}
+
+// From the relevé list's Z through the assignment (one question) and the
+// computation to the means file, with the program's clock set.
+TEST_F(IndicatorTest, WholeRunFromTheReleveList) {
+  make_set({{"ZW___001", "Eins"}, {"ZW___002", "Zwei"}},
+           {{"ZW___001", "F", "2a", "Carex alba"},
+            {"ZW___001", "F", "1", "Poa annua"},
+            {"ZW___001", "F", "+", "Zea mays"},
+            {"ZW___002", "F", "3", "Poa annua"}});
+  make_table(kDefaultTableName, " Kleine Testtabelle",
+             {{"Carex alba", "", "5", "x", "(5)", "12", "5", "5"},
+              {"Poa annua", "", "3", "3", "3", "3", "3", "3"},
+              {"Quercus robur", "", "7", "7", "7", "7", "7", "7"}});
+  const std::string script =
+      "{Enter}{Enter}"     // title screen, the chooser's first set
+      "Z"                  // indicator values
+      "{Dump:entry}{Enter}"  // >> Zeigerwerte zuordnen
+      "{Enter}"            // Zea mays: Quercus robur proposed and taken
+      "{Enter}"            // closing menu: >> Weiter
+      "{Dump:options}{Enter}"  // >> Auswertung & Ausgabe
+      "{Down}{Down}{Down}{Down}{Down}{Enter}{Enter}{Enter}"  // nur Mittelwerte
+      "{Esc}";             // leaves the save menu and the function
+  ASSERT_EQ(run_script(script), 0);
+  const std::string entry = driver().dumps().at("entry");
+  EXPECT_NE(entry.find("Zeigerwertdatei :  Zwerte94.o5z"), std::string::npos) << entry;
+  EXPECT_NE(driver().dumps().at("options").find("Gewichtung:   r: 1  +: 1"), std::string::npos);
+
+  const std::string expected =
+      "Datei : ZW.O5O Zeigerwert-Test\r\n"
+      "Zeigerwerte: Zwerte94.o5z " + pad50(" Kleine Testtabelle") + "\r\n"
+      "Erstellt am 2026.12.13 um 09:30:00\r\n"
+      "\r\n"
+      "n  .. Anzahl der in die Berechnung mit einbezogener Werte\r\n"
+      "Mw .. Arithmetischer Mittelwert\r\n"
+      "Gewichtung:   r: 1  +: 1  1: 1  2: 1  3: 1  4: 1  5: 1\r\n"
+      "\r\n"
+      "Aufnahme-         L           T           K            F           R           N\r\n"
+      "nummer           n Mw        n Mw        n Mw        n  Mw        n Mw        n Mw\r\n" +
+      std::string(82, '-') + "\r\n" +
+      "ZW___001 :       3 5.0       2 5.0       3 5.0       3  7.3       3 5.0       3 5.0\r\n"
+      "ZW___002 :       1 3.0       1 3.0       1 3.0       1  3.0       1 3.0       1 3.0\r\n"
+      "\x1A";
+  EXPECT_EQ(read_file(in_work("ZWMITTEL.TXT")), expected);
+  // The protocol has the one question; the shared list is no longer marked.
+  const std::vector<std::string> p = protocol();
+  ASSERT_GE(p.size(), 6u);
+  EXPECT_EQ(p[4], "** manuell zugeordnet: F " + pad50("Zea mays"));
+  EXPECT_EQ(p[5], "   7  7  7  7   7  7     " + pad50("Quercus robur"));
+  store::WorkAreas w;
+  w.select(1);
+  ASSERT_TRUE(w.use(program_dir() + "/ORVEX5.O5X"));
+  w.current().go_to(1);
+  EXPECT_EQ(w.current().get("ARTNAME")[0], ' ');
 }
 
 }  // namespace
