@@ -6,6 +6,7 @@
 
 #include "frame/error_screens.h"
 #include "frame/frame.h"
+#include "import/import.h"
 #include "releve/releve_list.h"
 
 namespace orvex {
@@ -26,7 +27,7 @@ void install_list_actions() {
   a.indicator = nullptr;
 
   // Import menu.
-  a.import_menu = nullptr;
+  a.import_menu = import::O5IMPORT;
 
   // Backup copy.
   a.backup = nullptr;
