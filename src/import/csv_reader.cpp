@@ -137,9 +137,12 @@ CsvText read_csv(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   const std::size_t end = bytes.find(kEndByte);
   if (end != std::string_view::npos) bytes = bytes.substr(0, end);
+  // Separators, quotes and line ends are ASCII in all three encodings (no
+  // byte of a UTF-8 sequence is), so the text is cut up as it stands and
+  // each value converted on its own: a typographic quote becomes a plain
+  // one inside its value and never opens a quoted value.
   out.encoding = detect_encoding(bytes);
-  const std::string text = convert(bytes, out.encoding);
-  const std::string_view t(text);
+  const std::string_view t(bytes);
 
   // The first line, read up to its end outside quotes, decides the separator.
   {
@@ -190,7 +193,7 @@ CsvText read_csv(std::string_view bytes) {
       cell.assign(trim_blanks(t.substr(b, i - b)));
       if (i > b || (i < t.size() && t[i] == sep)) row_has_text = true;
     }
-    row.push_back(cell);
+    row.push_back(convert(cell, out.encoding));
     if (i >= t.size()) break;
     if (t[i] == sep) {
       ++i;
