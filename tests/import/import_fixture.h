@@ -17,6 +17,7 @@
 
 #include "fileset/tables.h"
 #include "fileset/templates.h"
+#include "frame/frame.h"
 #include "frame/settings.h"
 #include "import/import.h"
 #include "platform/cp437.h"
@@ -55,6 +56,7 @@ class ImportFixture : public SaveFixture {
                                         {"PROJA001", 2, "Poa annua", "F", "+"},
                                         {"PROJB002", 1, "Carex flacca", "F", "2a"}});
     open_set();
+    frame::DECKSTR();  // the layer descriptions, as the start fills them
   }
 
   // Another file set of this program in the start directory.
