@@ -50,8 +50,10 @@ using TableRows = std::vector<std::vector<std::string>>;
 class ImportFixture : public SaveFixture {
  protected:
   // SAVE with PROJA001 (two lines), PROJB002 (one) and a free line; opened.
-  void make_target() {
-    make_set({"PROJA001", "PROJB002"}, {{"PROJA001", 1, "Acer campestre", "B", "1"},
+  void make_target(const std::vector<std::string>& more_codes = {}) {
+    std::vector<std::string> codes = {"PROJA001", "PROJB002"};
+    codes.insert(codes.end(), more_codes.begin(), more_codes.end());
+    make_set(codes, {{"PROJA001", 1, "Acer campestre", "B", "1"},
                                         {"########", 0, "Alt", "F", "1"},
                                         {"PROJA001", 2, "Poa annua", "F", "+"},
                                         {"PROJB002", 1, "Carex flacca", "F", "2a"}});
@@ -247,11 +249,14 @@ class ImportFixture : public SaveFixture {
     return out;
   }
 
-  // Visible lines in record order.
+  // Visible lines in record order (codes without trailing blanks).
   static std::vector<StoredLine> visible_lines() {
     std::vector<StoredLine> out;
-    for (const DataRecord& r : data_records())
-      if (!r.deleted) out.push_back(r.line);
+    for (const DataRecord& r : data_records()) {
+      if (r.deleted) continue;
+      out.push_back(r.line);
+      out.back().code = trim_right(out.back().code);
+    }
     return out;
   }
 

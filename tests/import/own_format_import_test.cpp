@@ -22,7 +22,10 @@ class OwnFormatImportTest : public ImportFixture {
              {"########", 0, "Frei", "F", "1"},
              {"OTHRA001", 1, "Poa annua", "F", "2a"},
              {"OTHRA001", 2, "Fagus sylvatica", "A", "4"}},
-            {"Fagus sylvatica", "Hedera helix", "Poa annua"}};
+            {"Fagus sylvatica", "Hedera helix", "Poa annua"},
+            "ABK",
+            "",
+            40};
   }
 };
 
