@@ -8,6 +8,7 @@
 #include "frame/error_screens.h"
 #include "frame/frame.h"
 #include "indicator/indicator.h"
+#include "import/import.h"
 #include "releve/releve_list.h"
 
 namespace orvex {
@@ -35,7 +36,7 @@ void install_list_actions() {
   };
 
   // Import menu.
-  a.import_menu = nullptr;
+  a.import_menu = import::O5IMPORT;
 
   // Backup copy.
   a.backup = nullptr;
