@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "bench_fileset.h"
 #include "bench_report.h"
+#include "releve_fileset.h"
 #include "fileset/fileset.h"
 #include "fileset/tables.h"
 #include "fileset/templates.h"
@@ -100,8 +100,7 @@ int main() {
     const std::string dir =
         fs::absolute(bench::data_dir() + "/releve_save").lexically_normal().string();
     fs::create_directories(dir + "/tmp");
-    if (!fs::exists(dir + "/complete"))
-      bench::generate_fileset(dir, bench::species_names(bench::kSpecies, 11, 6, true));
+    bench::ensure_releve_set(dir, bench::releve_set_names());
     if (!open_empty(dir, dir + "/tpl", dir + "/SPECIES.O5X")) {
       std::fprintf(stderr, "the empty file set could not be opened\n");
       return 1;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "bench_fileset.h"
 #include "bench_report.h"
+#include "releve_fileset.h"
 #include "fileset/fileset.h"
 #include "fileset/tables.h"
 #include "fileset/templates.h"
@@ -30,16 +30,11 @@
 #include "store/work_areas.h"
 
 using namespace orvex;
+using namespace orvex::bench;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-using bench::kLinesPerReleve;
-using bench::kSpecies;
-using bench::releve_code;
-using bench::releve_species;
-using bench::species_code;
 
 double seconds_since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
@@ -96,10 +91,9 @@ double median(std::vector<double> v) {
 
 int main() {
   const std::string dir = fs::absolute(bench::data_dir() + "/releve_save").lexically_normal().string();
-  fs::create_directories(dir + "/tmp");
   platform::init_drives("", dir);
-  const std::vector<std::string> names = bench::species_names(kSpecies, 11, 6, true);
-  if (!fs::exists(dir + "/complete")) bench::generate_fileset(dir, names);
+  const std::vector<std::string> names = releve_set_names();
+  ensure_releve_set(dir, names);
 
   // A first opening builds the species list's index files when they are
   // missing; the figures are of openings that find them.

@@ -1,7 +1,4 @@
-// The large file set of the benchmarks: 100,000 relevés with 30 species
-// lines each (3,000,000 lines), a shared species list of 50,000 names and
-// the internal species list with its counts.
-#include "bench_fileset.h"
+#include "releve_fileset.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "bench_report.h"
 #include "fileset/tables.h"
 #include "fileset/templates.h"
 #include "store/dbf_table.h"
@@ -21,12 +19,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-constexpr const char* kLayers = "ADFG";  // internal letters of the default scale
-
-double seconds_since(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 class RecordBuilder {
  public:
@@ -52,34 +44,7 @@ class RecordBuilder {
   std::string rec_;
 };
 
-}  // namespace
-
-std::string releve_code(int i) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "PR%02d_%03d", i / 1000, i % 1000);
-  return buf;
-}
-
-std::string species_code(int s) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "S%07d", s);
-  return buf;
-}
-
-// The lines of relevé i: 30 names drawn with a skew towards the common ones.
-std::vector<int> releve_species(int i) {
-  std::mt19937 rng(static_cast<unsigned>(i) * 2654435761u + 1);
-  std::vector<int> picked;
-  while (static_cast<int>(picked.size()) < kLinesPerReleve) {
-    const uint64_t a = rng() % kSpecies, b = rng() % kSpecies;
-    const int s = static_cast<int>(a * b / kSpecies);
-    if (std::find(picked.begin(), picked.end(), s) == picked.end()) picked.push_back(s);
-  }
-  std::sort(picked.begin(), picked.end());
-  return picked;
-}
-
-void generate_fileset(const std::string& dir, const std::vector<std::string>& names) {
+void generate(const std::string& dir, const std::vector<std::string>& names) {
   std::printf("generating the file set in %s ...\n", dir.c_str());
   std::fflush(stdout);
   const auto t0 = Clock::now();
@@ -175,8 +140,42 @@ void generate_fileset(const std::string& dir, const std::vector<std::string>& na
   }
   std::FILE* f = std::fopen((dir + "/complete").c_str(), "w");
   if (f) std::fclose(f);
-  std::printf("generated in %.1f s\n", seconds_since(t0));
+  std::printf("generated in %.1f s\n", std::chrono::duration<double>(Clock::now() - t0).count());
 }
 
+
+}  // namespace
+
+std::string releve_code(int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "PR%02d_%03d", i / 1000, i % 1000);
+  return buf;
+}
+
+std::string species_code(int s) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "S%07d", s);
+  return buf;
+}
+
+std::vector<int> releve_species(int i) {
+  std::mt19937 rng(static_cast<unsigned>(i) * 2654435761u + 1);
+  std::vector<int> picked;
+  while (static_cast<int>(picked.size()) < kLinesPerReleve) {
+    const uint64_t a = rng() % kSpecies, b = rng() % kSpecies;
+    const int s = static_cast<int>(a * b / kSpecies);
+    if (std::find(picked.begin(), picked.end(), s) == picked.end()) picked.push_back(s);
+  }
+  std::sort(picked.begin(), picked.end());
+  return picked;
+}
+
+std::vector<std::string> releve_set_names() { return species_names(kSpecies, 11, 6, true); }
+
+std::string ensure_releve_set(const std::string& dir, const std::vector<std::string>& names) {
+  fs::create_directories(dir + "/tmp");
+  if (!fs::exists(dir + "/complete")) generate(dir, names);
+  return dir;
+}
 
 }  // namespace orvex::bench
