@@ -4,9 +4,11 @@
 
 #include <exception>
 
+#include "fileset/backup.h"
 #include "frame/error_screens.h"
 #include "frame/frame.h"
 #include "releve/releve_list.h"
+#include "releve/species_view.h"
 
 namespace orvex {
 
@@ -17,7 +19,7 @@ void install_list_actions() {
   releve::ListActions& a = releve::list_actions();
 
   // Relevé data by species.
-  a.species_view = nullptr;
+  a.species_view = [] { releve::ARTANSICHT(); };
 
   // Export menu.
   a.export_menu = nullptr;
@@ -29,7 +31,7 @@ void install_list_actions() {
   a.import_menu = nullptr;
 
   // Backup copy.
-  a.backup = nullptr;
+  a.backup = [] { fileset::SICHKOPIE(); };
 }
 
 }  // namespace
