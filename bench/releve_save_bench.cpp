@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "bench_fileset.h"
 #include "bench_report.h"
+#include "releve_fileset.h"
 #include "fileset/fileset.h"
 #include "fileset/tables.h"
 #include "fileset/templates.h"
@@ -30,15 +30,11 @@
 #include "store/work_areas.h"
 
 using namespace orvex;
+using namespace orvex::bench;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-using bench::kFilesetLinesPerReleve;
-using bench::fileset_releve_code;
-using bench::fileset_releve_species;
-using bench::fileset_species_code;
 
 double seconds_since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
@@ -78,7 +74,7 @@ void fill_work(const std::vector<std::string>& names, const std::vector<int>& sp
     const std::string layer(1, user_layers[k % 4]);
     work.append_blank();
     work.replace("ARTNAME", name);
-    work.replace("SPCODE1", fileset_species_code(species[k]));
+    work.replace("SPCODE1", species_code(species[k]));
     work.replace("STR", layer);
     work.replace("DECK", "2a");
     work.replace("DECK_SOZ", "1");
@@ -95,10 +91,9 @@ double median(std::vector<double> v) {
 
 int main() {
   const std::string dir = fs::absolute(bench::data_dir() + "/releve_save").lexically_normal().string();
-  fs::create_directories(dir + "/tmp");
   platform::init_drives("", dir);
-  const std::vector<std::string> names = bench::fileset_species_names();
-  bench::ensure_fileset(dir);
+  const std::vector<std::string> names = releve_set_names();
+  ensure_releve_set(dir, names);
 
   // A first opening builds the species list's index files when they are
   // missing; the figures are of openings that find them.
@@ -133,10 +128,10 @@ int main() {
   store::Area& releves = frame::db().area(fileset::kAreaReleve);
   for (int n = 0; n < 15; ++n) {
     const int i = 1000 + n * 997;
-    const std::string code = fileset_releve_code(i);
-    const std::vector<int> old_species = fileset_releve_species(i);
+    const std::string code = releve_code(i);
+    const std::vector<int> old_species = releve_species(i);
     std::vector<int> more = old_species;
-    for (int s = 0; static_cast<int>(more.size()) < 2 * kFilesetLinesPerReleve; ++s)
+    for (int s = 0; static_cast<int>(more.size()) < 2 * kLinesPerReleve; ++s)
       if (std::find(more.begin(), more.end(), 40000 + s) == more.end()) more.push_back(40000 + s);
 
     fill_work(names, more);

@@ -1,10 +1,10 @@
 // The relevé data viewed by species on the large file set (100,000 relevés,
 // 3,000,000 lines): opening the view (the species ordering built), leaving
 // it (the normal ordering built again) and replacing a species name that
-// stands on 30,000 lines.  The set is the benchmarks' large one, except that
-// every hundredth line names "Festuca rubra"; it is generated once into its
-// own directory, and each replacement is followed by the way back, so runs
-// find it as they left it.
+// stands on 30,000 lines.  The set is the benchmarks' large one, generated
+// into a directory of its own, where every hundredth line is then given the
+// name "Festuca rubra" once; each replacement is followed by the way back,
+// so runs find it as they left it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_fileset.h"
+#include "releve_fileset.h"
 #include "bench_report.h"
 #include "fileset/fileset.h"
 #include "fileset/tables.h"
@@ -21,6 +21,7 @@
 #include "platform/dos_path.h"
 #include "platform/drives.h"
 #include "releve/species_view.h"
+#include "store/dbf_table.h"
 #include "store/work_areas.h"
 
 using namespace orvex;
@@ -42,10 +43,26 @@ int main() {
       fs::absolute(bench::data_dir() + "/species_view").lexically_normal().string();
   fs::create_directories(dir + "/tmp");
   platform::init_drives("", dir);
-  bench::ensure_fileset(dir, [](int releve, int line) {
-    const long n = static_cast<long>(releve) * bench::kFilesetLinesPerReleve + line;
-    return n % kEvery == 0 ? std::string("Festuca rubra") : std::string();
-  });
+  bench::ensure_releve_set(dir, bench::releve_set_names());
+  if (!fs::exists(dir + "/festuca")) {
+    // Every hundredth line of the data renamed, written record by record.
+    auto d = store::DbfTable::open(dir + "/BENCH.O5D", store::DbfTable::Access::kExclusive);
+    const store::RecordLayout& l = d->layout();
+    const store::Field& name = l.fields[static_cast<std::size_t>(l.find("ARTNAME"))];
+    const store::Field& code = l.fields[static_cast<std::size_t>(l.find("SPCODE1"))];
+    std::string festuca = "Festuca rubra", blank(static_cast<std::size_t>(code.width), ' ');
+    festuca.resize(static_cast<std::size_t>(name.width), ' ');
+    std::string rec(static_cast<std::size_t>(l.record_length), ' ');
+    for (uint32_t r = 1; r <= d->record_count(); r += kEvery) {
+      d->read_record(r, rec.data());
+      rec.replace(static_cast<std::size_t>(name.offset), festuca.size(), festuca);
+      rec.replace(static_cast<std::size_t>(code.offset), blank.size(), blank);
+      d->write_record(r, rec.data());
+    }
+    d->commit();
+    std::FILE* f = std::fopen((dir + "/festuca").c_str(), "w");
+    if (f) std::fclose(f);
+  }
 
   frame::reset_program_state();
   frame::S5INI();

@@ -1,4 +1,4 @@
-#include "bench_fileset.h"
+#include "releve_fileset.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,10 +15,10 @@
 
 namespace orvex::bench {
 
-namespace {
-
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+namespace {
 
 class RecordBuilder {
  public:
@@ -44,45 +44,11 @@ class RecordBuilder {
   std::string rec_;
 };
 
-}  // namespace
-
-std::string fileset_releve_code(int i) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "PR%02d_%03d", i / 1000, i % 1000);
-  return buf;
-}
-
-std::string fileset_species_code(int s) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "S%07d", s);
-  return buf;
-}
-
-std::vector<int> fileset_releve_species(int i) {
-  std::mt19937 rng(static_cast<unsigned>(i) * 2654435761u + 1);
-  std::vector<int> picked;
-  while (static_cast<int>(picked.size()) < kFilesetLinesPerReleve) {
-    const uint64_t a = rng() % kFilesetSpecies, b = rng() % kFilesetSpecies;
-    const int s = static_cast<int>(a * b / kFilesetSpecies);
-    if (std::find(picked.begin(), picked.end(), s) == picked.end()) picked.push_back(s);
-  }
-  std::sort(picked.begin(), picked.end());
-  return picked;
-}
-
-std::vector<std::string> fileset_species_names() {
-  return species_names(kFilesetSpecies, 11, 6, true);
-}
-
-void ensure_fileset(const std::string& dir,
-                    const std::function<std::string(int releve, int line)>& rename_line) {
-  if (fs::exists(dir + "/complete")) return;
-  const std::vector<std::string> names = fileset_species_names();
+void generate(const std::string& dir, const std::vector<std::string>& names) {
   std::printf("generating the file set in %s ...\n", dir.c_str());
   std::fflush(stdout);
   const auto t0 = Clock::now();
   fs::create_directories(dir + "/tpl");
-  fs::create_directories(dir + "/tmp");
   fileset::write_templates(dir + "/tpl");
   for (char letter : std::string("OK"))
     fs::copy_file(dir + "/tpl/" + fileset::template_name(letter),
@@ -103,45 +69,44 @@ void ensure_fileset(const std::string& dir,
     r.text("ARTNAME", " Gemeinsame Artenliste (Benchmark)");
     t->append_record(r.bytes().data());
     std::string block;
-    for (int i = 0; i < kFilesetSpecies; ++i) {
+    for (int i = 0; i < kSpecies; ++i) {
       r.clear();
       r.text("ARTNAME", names[static_cast<std::size_t>(i)]);
-      r.text("SPCODE1", fileset_species_code(i));
+      r.text("SPCODE1", species_code(i));
       block += r.bytes();
     }
-    t->append_records(block.data(), kFilesetSpecies);
+    t->append_records(block.data(), kSpecies);
     t->commit();
     fs::remove(dir + "/SPECIES.IX1");
     fs::remove(dir + "/SPECIES.IX2");
   }
 
   // Relevés and their lines; the internal list with the use counts.
-  std::vector<int> stet(kFilesetSpecies, 0);
+  std::vector<int> stet(kSpecies, 0);
   {
     auto h = store::DbfTable::create(dir + "/BENCH.O5H", fileset::releve_fields());
     auto d = store::DbfTable::create(dir + "/BENCH.O5D", fileset::releve_data_fields());
     RecordBuilder hr(*h), dr(*d);
     std::string hblock, dblock;
-    for (int i = 0; i < kFilesetReleves; ++i) {
-      const std::string code = fileset_releve_code(i);
-      const std::vector<int> sp = fileset_releve_species(i);
+    for (int i = 0; i < kReleves; ++i) {
+      const std::string code = releve_code(i);
+      const std::vector<int> sp = releve_species(i);
       hr.clear();
       hr.text("ORIG_AUFNR", code);
       hr.text("LANGTITEL", fileset::make_langtitel(code, "Aufnahme " + std::to_string(i)));
-      hr.number("DATENZAHL", kFilesetLinesPerReleve);
-      hr.number("ARTENZAHL", kFilesetLinesPerReleve);
+      hr.number("DATENZAHL", kLinesPerReleve);
+      hr.number("ARTENZAHL", kLinesPerReleve);
       hr.number("SORTORD", -1);
       hblock += hr.bytes();
-      for (int k = 0; k < kFilesetLinesPerReleve; ++k) {
+      for (int k = 0; k < kLinesPerReleve; ++k) {
         const int s = sp[static_cast<std::size_t>(k)];
-        const std::string other = rename_line ? rename_line(i, k) : std::string();
-        if (other.empty()) ++stet[static_cast<std::size_t>(s)];
+        ++stet[static_cast<std::size_t>(s)];
         dr.clear();
         dr.text("AUFNCODE", code);
         dr.number("ALFDNR", k + 1);
-        dr.text("ARTNAME", other.empty() ? names[static_cast<std::size_t>(s)] : other);
-        dr.text("SPCODE1", other.empty() ? fileset_species_code(s) : std::string());
-        dr.text("STR", std::string(1, kFilesetLayers[k % 4]));
+        dr.text("ARTNAME", names[static_cast<std::size_t>(s)]);
+        dr.text("SPCODE1", species_code(s));
+        dr.text("STR", std::string(1, kLayers[k % 4]));
         dr.text("DECK", "2a");
         dr.text("DECK_SOZ", "1");
         dblock += dr.bytes();
@@ -161,11 +126,11 @@ void ensure_fileset(const std::string& dir,
     RecordBuilder r(*a);
     std::string block;
     uint32_t n = 0;
-    for (int s = 0; s < kFilesetSpecies; ++s) {
+    for (int s = 0; s < kSpecies; ++s) {
       if (stet[static_cast<std::size_t>(s)] == 0) continue;
       r.clear();
       r.text("ARTNAME", names[static_cast<std::size_t>(s)]);
-      r.text("SPCODE1", fileset_species_code(s));
+      r.text("SPCODE1", species_code(s));
       r.number("STET", stet[static_cast<std::size_t>(s)]);
       block += r.bytes();
       ++n;
@@ -175,8 +140,42 @@ void ensure_fileset(const std::string& dir,
   }
   std::FILE* f = std::fopen((dir + "/complete").c_str(), "w");
   if (f) std::fclose(f);
-  std::printf("generated in %.1f s\n",
-              std::chrono::duration<double>(Clock::now() - t0).count());
+  std::printf("generated in %.1f s\n", std::chrono::duration<double>(Clock::now() - t0).count());
+}
+
+
+}  // namespace
+
+std::string releve_code(int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "PR%02d_%03d", i / 1000, i % 1000);
+  return buf;
+}
+
+std::string species_code(int s) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "S%07d", s);
+  return buf;
+}
+
+std::vector<int> releve_species(int i) {
+  std::mt19937 rng(static_cast<unsigned>(i) * 2654435761u + 1);
+  std::vector<int> picked;
+  while (static_cast<int>(picked.size()) < kLinesPerReleve) {
+    const uint64_t a = rng() % kSpecies, b = rng() % kSpecies;
+    const int s = static_cast<int>(a * b / kSpecies);
+    if (std::find(picked.begin(), picked.end(), s) == picked.end()) picked.push_back(s);
+  }
+  std::sort(picked.begin(), picked.end());
+  return picked;
+}
+
+std::vector<std::string> releve_set_names() { return species_names(kSpecies, 11, 6, true); }
+
+std::string ensure_releve_set(const std::string& dir, const std::vector<std::string>& names) {
+  fs::create_directories(dir + "/tmp");
+  if (!fs::exists(dir + "/complete")) generate(dir, names);
+  return dir;
 }
 
 }  // namespace orvex::bench
