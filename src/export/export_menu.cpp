@@ -1,4 +1,5 @@
 #include "export/export_menu.h"
+#include "export/format_screens.h"
 
 #include <algorithm>
 #include <array>
@@ -170,7 +171,7 @@ void run_slot(const std::function<void()>& f) {
 RawTable& raw_table() { return g_table; }
 
 ExportFormats& export_formats() {
-  static ExportFormats f;
+  static ExportFormats f = format_screens();
   return f;
 }
 
