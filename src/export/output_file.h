@@ -3,6 +3,10 @@
 // outputs use before they write a file.
 #include <string>
 
+namespace orvex::ui {
+class Form;
+}
+
 namespace orvex::exports {
 
 // Output-file dialog at row r, column c: the path field (blank: the current
@@ -19,5 +23,14 @@ bool OUTFILTEST(int r, int c, const std::string& name, const std::string& path);
 // The full DOS name the exports write: the trimmed path, a backslash when it
 // needs one, and the trimmed name.
 std::string output_file_name(const std::string& name, const std::string& path);
+
+// The dialog with fields the calling export has already placed in `form`
+// (a title, transformation values): they are edited together with the path
+// and the name.  Exports stuff Enter keys to start on the name field.
+bool OUTFILE(int r, int c, std::string& name, std::string& path, ui::Form& form);
+
+// The current drive, ":" and the current directory, padded to the path
+// field's 60 characters.
+std::string default_output_path();
 
 }  // namespace orvex::exports

@@ -4,10 +4,14 @@
 
 #include <exception>
 
+#include "export/export_menu.h"
+#include "fileset/backup.h"
 #include "frame/error_screens.h"
 #include "frame/frame.h"
 #include "indicator/indicator.h"
+#include "import/import.h"
 #include "releve/releve_list.h"
+#include "releve/species_view.h"
 
 namespace orvex {
 
@@ -18,10 +22,10 @@ void install_list_actions() {
   releve::ListActions& a = releve::list_actions();
 
   // Relevé data by species.
-  a.species_view = nullptr;
+  a.species_view = [] { releve::ARTANSICHT(); };
 
   // Export menu.
-  a.export_menu = nullptr;
+  a.export_menu = [] { return exports::O5EXPOR3(); };
 
   // Indicator values.  The function opens its table in area 1, where the
   // shared species list is open: CLOSEO5X clears the list's in-use mark
@@ -34,10 +38,10 @@ void install_list_actions() {
   };
 
   // Import menu.
-  a.import_menu = nullptr;
+  a.import_menu = import::O5IMPORT;
 
   // Backup copy.
-  a.backup = nullptr;
+  a.backup = [] { fileset::SICHKOPIE(); };
 }
 
 }  // namespace
