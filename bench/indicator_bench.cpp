@@ -252,4 +252,3 @@ int main() {
   fs::create_directories(dir + "/tmp");
   return 0;
 }
-#include "../tests/program/outfile_stand_in.cpp"  // TEMPORARY
