@@ -136,14 +136,21 @@ char diagram_cell(long long n, int z, const DiagramSettings& d) {
 }
 
 std::vector<std::string> diagram_lines(const Tallies& t, const DiagramSettings& d) {
+  static const std::string head = cp437::lit(
+      "nGew┌─────L────┬─────T────┬────K─────┬───────F─────┬─────R────┬─────N────┐");
+  static const std::string labels = cp437::lit(
+      "    │x123456789│x123456789│x123456789│x123456789012│x123456789│x123456789│");
+  static const std::string bottom = cp437::lit(
+      "    └──────────┴──────────┴──────────┴─────────────┴──────────┴──────────┘");
+  const char bar = '\xB3';
   std::vector<std::string> out;
+  out.reserve(static_cast<std::size_t>(d.rows) + 6);
   out.emplace_back();
-  out.push_back(cp437::lit(
-      "nGew┌─────L────┬─────T────┬────K─────┬───────F─────┬─────R────┬─────N────┐"));
-  const std::string bar = cp437::lit("│");
+  out.push_back(head);
   for (int z = d.rows; z >= 1; --z) {
     const long long label = std::llround(static_cast<double>(z) * d.max / d.rows);
-    std::string line = num(label, 3) + " " + bar;
+    std::string line = num(label, 3) + " ";
+    line += bar;
     for (int i = 0; i < kIndicators; ++i) {
       for (int v = 0; v <= kHighest[i]; ++v)
         line += diagram_cell(t[static_cast<std::size_t>(i)].counts[static_cast<std::size_t>(v)], z, d);
@@ -151,10 +158,8 @@ std::vector<std::string> diagram_lines(const Tallies& t, const DiagramSettings& 
     }
     out.push_back(line);
   }
-  out.push_back(cp437::lit(
-      "    │x123456789│x123456789│x123456789│x123456789012│x123456789│x123456789│"));
-  out.push_back(cp437::lit(
-      "    └──────────┴──────────┴──────────┴─────────────┴──────────┴──────────┘"));
+  out.push_back(labels);
+  out.push_back(bottom);
   out.emplace_back();
   out.emplace_back();
   return out;

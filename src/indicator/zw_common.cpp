@@ -30,15 +30,28 @@ void TextOut::close(bool eof_byte) {
   f_ = nullptr;
 }
 
+namespace {
+
+// The upper-casing rule as a table, for the loops over millions of lines.
+struct UpperTable {
+  char map[256];
+  UpperTable() {
+    for (int c = 0; c < 256; ++c) map[c] = static_cast<char>(cp437::upper(static_cast<uint8_t>(c)));
+  }
+};
+const UpperTable kUpper;
+
+}  // namespace
+
 void upper_into(std::string& out, const char* p, std::size_t n) {
   out.resize(n);
-  for (std::size_t i = 0; i < n; ++i) out[i] = cp437::upper(p[i]);
+  for (std::size_t i = 0; i < n; ++i) out[i] = kUpper.map[static_cast<uint8_t>(p[i])];
 }
 
 bool equals_upper(const char* p, std::size_t n, const std::string& upper) {
   if (upper.size() != n) return false;
   for (std::size_t i = 0; i < n; ++i)
-    if (cp437::upper(p[i]) != upper[i]) return false;
+    if (kUpper.map[static_cast<uint8_t>(p[i])] != upper[i]) return false;
   return true;
 }
 

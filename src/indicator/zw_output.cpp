@@ -79,32 +79,35 @@ class ListOut {
   }
   void close() { file_.close(true); }
   void paint() const {
-    const int first = static_cast<int>(rows_.size()) > 25 ? static_cast<int>(rows_.size()) - 25 : 0;
-    for (int r = 0; r < 25; ++r) {
-      const std::size_t i = static_cast<std::size_t>(first + r);
-      ui::write_at(r, 0, text::pad(i < rows_.size() ? rows_[i] : std::string(), 80));
-    }
-    const int cursor_row = static_cast<int>(rows_.size()) - 1 - first;
-    ui::set_cursor(cursor_row, static_cast<int>(rows_.back().size()));
+    const int shown = static_cast<int>(std::min<std::size_t>(count_, kRows));
+    for (int r = 0; r < static_cast<int>(kRows); ++r)
+      ui::write_at(r, 0, text::pad(r < shown ? row(shown - 1 - r) : std::string(), 80));
+    ui::set_cursor(shown - 1, static_cast<int>(row(0).size()));
   }
 
  private:
+  static constexpr std::size_t kRows = 25;
+  // Row `back` counted from the current (last) one; the rows are reused, so
+  // a long list allocates nothing per line.
+  const std::string& row(int back) const { return ring_[(count_ - 1 - static_cast<std::size_t>(back)) % kRows]; }
+  std::string& current() { return ring_[(count_ - 1) % kRows]; }
   void screen_text(std::string_view s) {
     while (!s.empty()) {
-      if (rows_.back().size() >= 80) screen_newline();
-      const std::size_t n = std::min(s.size(), 80 - rows_.back().size());
-      rows_.back().append(s.data(), n);
+      if (current().size() >= 80) screen_newline();
+      const std::size_t n = std::min(s.size(), 80 - current().size());
+      current().append(s.data(), n);
       s.remove_prefix(n);
     }
   }
   void screen_newline() {
-    rows_.emplace_back();
-    if (rows_.size() > 25) rows_.pop_front();
+    ++count_;
+    current().clear();
   }
 
   detail::TextOut file_;
   bool to_file_ = true;
-  std::deque<std::string> rows_{std::string()};
+  std::string ring_[kRows];
+  std::size_t count_ = 1;  // rows written since the screen was cleared
 };
 
 // A header item of the relevé table shown in the blocks.
