@@ -2,8 +2,9 @@
 // with --keys), installs it, runs the program and turns every way it ends
 // into the process exit code, giving the terminal back on the way out.
 //
-//   orvex [program arguments]
-//   orvex --keys FILE [--dump FILE] [--dump-dir DIR] [--dump-attrs] [program arguments]
+//   orvex
+//   orvex --keys FILE [--dump FILE] [--dump-dir DIR] [--dump-attrs]
+//   orvex --help | --version | export ...   (the command-line mode, cli/)
 //
 // Exit codes besides the program's own: 2 bad options or key script, 3 the
 // key script ran out while the program waited for a key.
@@ -12,12 +13,14 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "platform/terminal_frontend.h"
 #include "program_entry.h"
 #include "ui/frontend.h"
@@ -66,8 +69,10 @@ Options parse_options(int argc, char** argv) {
     } else if (arg == "--dump-attrs") {
       if (inline_value) throw UsageError{"--dump-attrs hat keinen Wert"};
       o.dump_attrs = true;
+    } else if (arg.rfind("-", 0) == 0) {
+      throw UsageError{"unbekannte Option " + arg + " (orvex --help)"};
     } else {
-      o.program_args.push_back(argv[i]);
+      throw UsageError{"unbekannter Befehl " + arg + " (orvex --help)"};
     }
   }
   if (!o.keys && (o.dump || o.dump_dir || o.dump_attrs))
@@ -179,6 +184,10 @@ int run_terminal(Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The command-line mode runs without any front end.
+  if (const std::optional<int> code =
+          orvex::cli::run_command_line(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
+    return *code;
   try {
     Options o = parse_options(argc, argv);
     return o.keys ? run_key_script(o) : run_terminal(o);
