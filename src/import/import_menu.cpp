@@ -255,8 +255,10 @@ void IMPORTO5() {
   line("Import wird durchgeführt...");
   Transfer transfer;
   {
-    // Lines: the source's lines grouped by their relevé's code (exactly as
-    // stored) in one pass, then taken relevé by relevé.
+    // Lines: the source's lines grouped by their relevé's code in one pass,
+    // then taken relevé by relevé.  Codes are compared upper-cased, as the
+    // program's own ordering of the lines does, so that a line whose code
+    // differs from its relevé's only in case is not lost.
     SourceTable& src_data = *src_data_table;
     store::Area& data = w.area(fileset::kAreaData);
     const FieldCopier copy(src_data.layout(), data.layout());
@@ -264,7 +266,8 @@ void IMPORTO5() {
         src_data.layout().fields[static_cast<std::size_t>(src_data.layout().find(fld::AUFNCODE))];
     std::unordered_map<std::string, std::vector<uint32_t>> lines_of;
     src_data.scan([&](uint32_t recno, const char* rec) {
-      lines_of[std::string(rec + code_f.offset, static_cast<std::size_t>(code_f.width))].push_back(recno);
+      lines_of[cp437::upper(std::string_view(rec + code_f.offset, static_cast<std::size_t>(code_f.width)))]
+          .push_back(recno);
     });
     for (uint32_t recno : releve_recnos) {
       const char* rec = src_releves.table().record(recno);
@@ -273,7 +276,7 @@ void IMPORTO5() {
       ui::con_write(static_cast<long long>(recno));
       ui::con_write(" ");
       ui::con_write(field_text(src_releves.layout(), rec, fld::LANGTITEL));
-      auto it = lines_of.find(code);
+      auto it = lines_of.find(cp437::upper(code));
       if (it == lines_of.end()) continue;
       for (uint32_t l : it->second) transfer.append(data, copy.copy(src_data.table().record(l)));
     }

@@ -21,7 +21,8 @@ class OwnFormatImportTest : public ImportFixture {
             {{"OTHRA002", 1, "Hedera helix", "F", "3"},
              {"########", 0, "Frei", "F", "1"},
              {"OTHRA001", 1, "Poa annua", "F", "2a"},
-             {"OTHRA001", 2, "Fagus sylvatica", "A", "4"}},
+             {"OTHRA001", 2, "Fagus sylvatica", "A", "4"},
+             {"othra002", 2, "Galium verum", "F", "+"}},
             {"Fagus sylvatica", "Hedera helix", "Poa annua"},
             "ABK",
             "",
@@ -63,18 +64,21 @@ TEST_F(OwnFormatImportTest, TakesOverRelevesLinesAndSpeciesList) {
   store::Area& h = frame::db().area(fileset::kAreaReleve);
   h.go_to(3);
   EXPECT_EQ(trim_right(h.get("ORT")), "Ort von OTHRA001");
-  // Lines relevé by relevé in the source's relevé order; the free line stays.
+  // Lines relevé by relevé in the source's relevé order, a code in other
+  // case among them; the free line stays behind.
   const std::vector<StoredLine> lines = visible_lines();
-  ASSERT_EQ(lines.size(), 7u);
+  ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[4], (StoredLine{"OTHRA001", 1, "Poa annua", "F", "2a"}));
   EXPECT_EQ(lines[5], (StoredLine{"OTHRA001", 2, "Fagus sylvatica", "A", "4"}));
   EXPECT_EQ(lines[6], (StoredLine{"OTHRA002", 1, "Hedera helix", "F", "3"}));
+  EXPECT_EQ(lines[7], (StoredLine{"othra002", 2, "Galium verum", "F", "+"}));
   // One entry per name, counted.
   const std::map<std::string, int> want_list = {{"Acer campestre", 1}, {"Carex flacca", 1},
-                                                {"Fagus sylvatica", 1}, {"Hedera helix", 1},
+                                                {"Fagus sylvatica", 1}, {"Galium verum", 1},
+                                                {"Hedera helix", 1},
                                                 {"Poa annua", 2}};
   EXPECT_EQ(internal_list(), want_list);
-  EXPECT_EQ(internal_entries(), 5);
+  EXPECT_EQ(internal_entries(), 6);
   EXPECT_TRUE(readable_by_dbfread());
 }
 
