@@ -7,6 +7,7 @@
 // so runs find it as they left it.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -35,6 +36,21 @@ constexpr int kEvery = 100;  // 3,000,000 / 100 = 30,000 lines
 double seconds_since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
+
+double cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Wall-clock time is the figure that counts; the processor time beside it
+// tells a slow run on a busy machine from slow code.
+struct Timer {
+  Clock::time_point wall = Clock::now();
+  double cpu = cpu_seconds();
+  double seconds() const { return seconds_since(wall); }
+  double cpu_used() const { return cpu_seconds() - cpu; }
+};
 
 }  // namespace
 
@@ -76,26 +92,30 @@ int main() {
   store::Area& data = frame::db().area(fileset::kAreaData);
 
   double open_max = 0, leave_max = 0, replace_max = 0;
+  double open_cpu = 0, leave_cpu = 0, replace_cpu = 0;
   for (int run = 0; run < 3; ++run) {
-    auto t0 = Clock::now();
+    Timer open;
     releve::order_data_by_species();
-    open_max = std::max(open_max, seconds_since(t0));
+    open_max = std::max(open_max, open.seconds());
+    open_cpu = std::max(open_cpu, open.cpu_used());
 
     const char* from = run % 2 == 0 ? "Festuca rubra" : "Festuca nigrescens";
     const char* to = run % 2 == 0 ? "Festuca nigrescens" : "Festuca rubra";
-    t0 = Clock::now();
+    Timer replace;
     const int changed = releve::replace_species_name(data, from, to);
-    const double replaced = seconds_since(t0);
-    replace_max = std::max(replace_max, replaced);
-    std::printf("view opened, %d lines renamed in %.3f s\n", changed, replaced);
+    replace_max = std::max(replace_max, replace.seconds());
+    replace_cpu = std::max(replace_cpu, replace.cpu_used());
+    std::printf("%d lines renamed in %.3f s (cpu %.3f s)\n", changed, replace.seconds(),
+                replace.cpu_used());
     if (changed != 30000) {
       std::fprintf(stderr, "expected 30000 lines of %s\n", from);
       return 1;
     }
 
-    t0 = Clock::now();
+    Timer leave;
     releve::order_data_normally();
-    leave_max = std::max(leave_max, seconds_since(t0));
+    leave_max = std::max(leave_max, leave.seconds());
+    leave_cpu = std::max(leave_cpu, leave.cpu_used());
   }
   // An odd number of runs leaves the other name: put the first one back.
   releve::order_data_by_species();
@@ -103,8 +123,11 @@ int main() {
   releve::order_data_normally();
 
   bench::report("species_view_open_3m_lines", open_max, "s", 1.5);
+  bench::report("species_view_open_3m_lines_cpu", open_cpu, "s", 1.5);
   bench::report("species_view_leave_3m_lines", leave_max, "s", 1.5);
+  bench::report("species_view_leave_3m_lines_cpu", leave_cpu, "s", 1.5);
   bench::report("species_replace_30000_lines", replace_max, "s", 1.0);
+  bench::report("species_replace_30000_lines_cpu", replace_cpu, "s", 1.0);
   frame::CLOSEO5X();
   frame::db().close_all();
   fs::remove_all(dir + "/tmp");
