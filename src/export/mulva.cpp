@@ -83,12 +83,14 @@ MulvaText mulva_text(const RawTable& table, const ExportSources& src) {
       out.put(' ');
       out.put(row.STR1);
     }
-    size_t next = 0;
-    for (size_t c = 0; c < ncol; ++c) {
-      out.put('\t');
-      const auto& lc = cells[l];
-      if (next < lc.size() && lc[next].first == c) out.put(trimmed_cell(lc[next++].second));
+    // A tab before every column; the cells stand between them.
+    size_t col = 0;
+    for (const auto& [c, text] : cells[l]) {
+      out.put(c + 1 - col, '\t');
+      out.put(trimmed_cell(text));
+      col = c + 1;
     }
+    out.put(ncol - col, '\t');
     out.end_line();
   }
   m.species = static_cast<long>(rows.size());

@@ -21,6 +21,7 @@ class TextOut {
   void empty_line() { text_ += "\r\n"; }
   void put(std::string_view s) { text_ += s; }
   void put(char c) { text_ += c; }
+  void put(size_t n, char c) { text_.append(n, c); }
   void end_line() { text_ += "\r\n"; }
   void reserve(size_t n) { text_.reserve(n); }
   const std::string& text() const { return text_; }

@@ -19,8 +19,9 @@ constexpr char kHeavyRule = '\xc4';  // ─
 
 bool listed_header_type(char type) { return type == 'C' || type == 'N'; }
 
-std::string joined_cover(const SpeciesLine& l) {
-  return text::trim_right(l.deck) + text::trim_right(l.soz) + text::trim_right(l.vit);
+std::string_view trimmed_right(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
 }
 
 }  // namespace
@@ -68,9 +69,16 @@ std::string releve_list_text(const ExportSources& src, const ExportCounters& cou
       out.line(text::trim(h.label) + "\t" + value);
     }
     out.line(rule('-', 70));
-    for (const SpeciesLine& l : r.lines)
-      out.line(std::string(1, src.facts.user_layer(l.str)) + "\t" + joined_cover(l) + "\t" +
-               text::trim_right(l.name));
+    for (const SpeciesLine& l : r.lines) {
+      out.put(src.facts.user_layer(l.str));
+      out.put('\t');
+      out.put(trimmed_right(l.deck));
+      out.put(trimmed_right(l.soz));
+      out.put(trimmed_right(l.vit));
+      out.put('\t');
+      out.put(trimmed_right(l.name));
+      out.end_line();
+    }
     out.empty_line();
     out.empty_line();
   }
