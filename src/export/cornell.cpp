@@ -15,16 +15,6 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-// A number right-aligned in `width` places with `decimals` decimals, rounded
-// half away from zero.
-std::string fixed(double v, int width, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  const double rounded = std::round(v * scale) / scale;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, rounded == 0 ? 0.0 : rounded);
-  return buf;
-}
-
 std::string integer(long v, int width) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%*ld", width, v);
@@ -78,34 +68,76 @@ std::string label_lines(std::string_view joined) {
   return out;
 }
 
+namespace {
+
+// Appends v right-aligned in `width` places (v fits: the widths are
+// computed beforehand).
+void put_integer(std::string& out, long v, int width) {
+  char buf[24];
+  int n = 0;
+  const bool neg = v < 0;
+  unsigned long u = neg ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+  do {
+    buf[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u > 0);
+  if (neg) buf[n++] = '-';
+  for (int i = n; i < width; ++i) out += ' ';
+  while (n > 0) out += buf[--n];
+}
+
+// Appends a value in hundredths (already rounded) with two decimals,
+// right-aligned in `width` places.
+void put_hundredths(std::string& out, long h, int width) {
+  const bool neg = h < 0;
+  const unsigned long u = neg ? 0UL - static_cast<unsigned long>(h) : static_cast<unsigned long>(h);
+  char buf[32];
+  int n = 0;
+  buf[n++] = static_cast<char>('0' + u % 10);
+  buf[n++] = static_cast<char>('0' + (u / 10) % 10);
+  buf[n++] = '.';
+  unsigned long whole = u / 100;
+  do {
+    buf[n++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole > 0);
+  if (neg) buf[n++] = '-';
+  for (int i = n; i < width; ++i) out += ' ';
+  while (n > 0) out += buf[--n];
+}
+
+long to_hundredths(double v) { return std::lround(v * 100.0); }
+
+}  // namespace
+
 std::string cornell_species_file(RawTable& table, const CornellOptions& o) {
   table.set_current_order(RowOrder::kAlphabetical);
   const bool vtab = o.variant == CornellVariant::kVtab;
-
-  // The entries of every relevé first, to know the widths they need.
-  struct Entry {
-    long species;
-    double value;
-  };
   const size_t n = table.column_count();
-  std::vector<std::vector<Entry>> entries(n);
-  double max_abs = 0;
-  bool negative = false;
-  long max_species = 0;
+
+  // The value of a line, in hundredths; -1 marks a line of an excluded row.
+  auto value_of = [&](const RawEntry& e) {
+    return to_hundredths(o.transform ? CEPKONV(e.cover(), o.cover) : leading_number(e.cover()));
+  };
+  // First pass: the widths the numbers need.
+  long max_hundredths = 0, min_hundredths = 0, max_species = 0;
   for (size_t col = 0; col < n; ++col) {
     for (const RawEntry& e : table.entries(col)) {
       const RawRow& row = table.row(e.row);
       if (row.excluded()) continue;
-      const double v = o.transform ? CEPKONV(e.cover(), o.cover) : leading_number(e.cover());
-      entries[col].push_back({row.TEMPORD, v});
-      max_abs = std::max(max_abs, std::fabs(v));
-      negative = negative || std::round(v * 100) < 0;
+      const long h = value_of(e);
+      max_hundredths = std::max(max_hundredths, h);
+      min_hundredths = std::min(min_hundredths, h);
       max_species = std::max(max_species, row.TEMPORD);
     }
   }
-  const int value_needed = static_cast<int>(fixed(max_abs, 1, 2).size()) + (negative ? 1 : 0);
-  const int releve_classic = vtab ? 8 : 3;
-  const int releve_w = widened(releve_classic, digits(static_cast<long>(n)));
+  std::string probe;
+  put_hundredths(probe, max_hundredths, 1);
+  int value_needed = static_cast<int>(probe.size());
+  probe.clear();
+  put_hundredths(probe, min_hundredths, 1);
+  value_needed = std::max(value_needed, static_cast<int>(probe.size()));
+  const int releve_w = widened(vtab ? 8 : 3, digits(static_cast<long>(n)));
   const int species_w = widened(3, digits(max_species));
   const int value_w = widened(vtab ? 7 : 5, value_needed);
 
@@ -125,25 +157,29 @@ std::string cornell_species_file(RawTable& table, const CornellOptions& o) {
     out += text::pad(format, 69) + "7" + kCrLf;
   }
 
-  out.reserve(out.size() + 16 * table.entries_total() + 64 * n);
+  const size_t entry_w = static_cast<size_t>(species_w + value_w + (vtab ? 0 : 2));
+  out.reserve(out.size() + table.entries_total() * entry_w + n * static_cast<size_t>(2 * releve_w + 8) +
+              static_cast<size_t>(table.row_count()) * 8 + 1024);
   for (size_t col = 0; col < n; ++col) {
-    const std::vector<Entry>& es = entries[col];
-    const std::string number = integer(static_cast<long>(col + 1), releve_w) + (vtab ? "" : " ");
-    for (size_t i = 0; i < es.size(); ++i) {
-      if (i % 7 == 0) {
-        if (i > 0) out += kCrLf;
-        out += number;
+    int on_line = 0;
+    for (const RawEntry& e : table.entries(col)) {
+      const RawRow& row = table.row(e.row);
+      if (row.excluded()) continue;
+      if (on_line == 7) {
+        out += kCrLf;
+        on_line = 0;
       }
-      if (vtab) {
-        out += integer(es[i].species, species_w);
-      } else {
-        out += ' ';
-        out += integer(es[i].species, species_w);
-        out += ' ';
+      if (on_line == 0) {
+        put_integer(out, static_cast<long>(col + 1), releve_w);
+        if (!vtab) out += ' ';
       }
-      out += fixed(es[i].value, value_w, 2);
+      if (!vtab) out += ' ';
+      put_integer(out, row.TEMPORD, species_w);
+      if (!vtab) out += ' ';
+      put_hundredths(out, value_of(e), value_w);
+      ++on_line;
     }
-    if (!es.empty()) out += kCrLf;
+    if (on_line > 0) out += kCrLf;
   }
   out += std::string("00000") + kCrLf;
 
@@ -151,6 +187,7 @@ std::string cornell_species_file(RawTable& table, const CornellOptions& o) {
   for (uint32_t r : table.exported_rows()) labels += table.species_label(r);
   out += label_lines(labels);
   std::string codes;
+  codes.reserve(n * 8);
   for (size_t col = 0; col < n; ++col) codes += cp437::upper(text::pad(table.column_code(col), 8));
   out += label_lines(codes);
   out += '\x1a';

@@ -377,27 +377,41 @@ RawTable read_raw_table(const RawTableHooks& hooks,
   };
   std::vector<LineRef> refs;
   const long columns = builder.counters().ANZAUF;
+  std::vector<uint32_t> per_column(static_cast<size_t>(columns) + 1, 0);
   if (columns > 0) {
     d.table().scan(1, [&](uint32_t recno, const char* rec) {
       if (rec[0] == '*') return true;
       auto it = column_of.find(code_key(rec + lv.code.offset));
       if (it == column_of.end()) return true;
       refs.push_back({it->second, static_cast<int32_t>(field_number(rec + lv.nr.offset, lv.nr.width)), recno});
+      ++per_column[it->second + 1];
       return true;
     });
   }
-  std::stable_sort(refs.begin(), refs.end(), [](const LineRef& a, const LineRef& b) {
-    return a.col != b.col ? a.col < b.col : a.alfdnr < b.alfdnr;
-  });
+  // Counting sort by column (keeping record order), then each relevé's
+  // lines by line number; equal numbers stay in record order.
+  for (size_t c = 1; c < per_column.size(); ++c) per_column[c] += per_column[c - 1];
+  std::vector<LineRef> sorted(refs.size());
+  {
+    std::vector<uint32_t> next(per_column.begin(), per_column.end() - 1);
+    for (const LineRef& r : refs) sorted[next[r.col]++] = r;
+  }
+  refs = std::vector<LineRef>();
+  for (long col = 0; col < columns; ++col) {
+    auto first = sorted.begin() + per_column[static_cast<size_t>(col)];
+    auto last = sorted.begin() + per_column[static_cast<size_t>(col) + 1];
+    if (!std::is_sorted(first, last, [](const LineRef& a, const LineRef& b) { return a.alfdnr < b.alfdnr; }))
+      std::stable_sort(first, last, [](const LineRef& a, const LineRef& b) { return a.alfdnr < b.alfdnr; });
+  }
+  auto view = [](const char* rec, const store::Field& f) {
+    return std::string_view(rec + f.offset, static_cast<size_t>(f.width));
+  };
   size_t i = 0;
   for (long col = 0; col < columns; ++col) {
-    for (; i < refs.size() && refs[i].col == static_cast<uint32_t>(col); ++i) {
-      const char* rec = d.table().record(refs[i].recno);
-      const std::string name(rec + lv.name.offset, static_cast<size_t>(lv.name.width));
-      const std::string deck(rec + lv.deck.offset, static_cast<size_t>(lv.deck.width));
-      const std::string soz(rec + lv.soz.offset, static_cast<size_t>(lv.soz.width));
-      const std::string vit(rec + lv.vit.offset, static_cast<size_t>(lv.vit.width));
-      builder.add_line(static_cast<size_t>(col), name, rec[lv.str.offset], deck, soz, vit);
+    for (; i < sorted.size() && sorted[i].col == static_cast<uint32_t>(col); ++i) {
+      const char* rec = d.table().record(sorted[i].recno);
+      builder.add_line(static_cast<size_t>(col), view(rec, lv.name), rec[lv.str.offset], view(rec, lv.deck),
+                       view(rec, lv.soz), view(rec, lv.vit));
     }
     if (progress) progress(builder.counters(), col + 1);
   }

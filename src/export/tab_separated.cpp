@@ -19,8 +19,54 @@ std::string two(int v) {
 
 void append_cell(std::string& out, std::string_view cell, const std::string& empty) {
   out += '\t';
-  const std::string t = text::trim(cell);
-  out += t.empty() ? empty : t;
+  size_t b = 0, e = cell.size();
+  while (b < e && cell[b] == ' ') ++b;
+  while (e > b && cell[e - 1] == ' ') --e;
+  if (b == e) {
+    out += empty;
+  } else {
+    out.append(cell.data() + b, e - b);
+  }
+}
+
+// The cells row by row: for each row its non-blank cells ascending by
+// column, built from the columns' cells in one pass.
+struct RowMajor {
+  std::vector<uint32_t> start;  // per row, into cells; one more at the end
+  struct Cell {
+    uint32_t col;
+    const char* text;
+  };
+  std::vector<Cell> cells;
+};
+
+RowMajor row_major(const RawTable& t) {
+  RowMajor m;
+  m.start.assign(t.row_count() + 1, 0);
+  for (size_t col = 0; col < t.column_count(); ++col)
+    for (const RawTable::ColumnCell& c : t.column_cells(col)) ++m.start[c.row + 1];
+  for (size_t r = 1; r < m.start.size(); ++r) m.start[r] += m.start[r - 1];
+  m.cells.resize(m.start.back());
+  std::vector<uint32_t> next(m.start.begin(), m.start.end() - 1);
+  for (size_t col = 0; col < t.column_count(); ++col)
+    for (const RawTable::ColumnCell& c : t.column_cells(col))
+      m.cells[next[c.row]++] = {static_cast<uint32_t>(col), c.text};
+  return m;
+}
+
+// Appends the row's cells of every column, the empty-cell text where blank.
+void append_row_cells(std::string& out, const RowMajor& m, uint32_t r, size_t columns, const std::string& empty) {
+  uint32_t k = m.start[r];
+  const uint32_t end = m.start[r + 1];
+  for (size_t col = 0; col < columns; ++col) {
+    if (k < end && m.cells[k].col == col) {
+      append_cell(out, std::string_view(m.cells[k].text, RawTable::kCellWidth), empty);
+      ++k;
+    } else {
+      out += '\t';
+      out += empty;
+    }
+  }
 }
 
 }  // namespace
@@ -64,7 +110,9 @@ std::string tab_separated_table(RawTable& t, const TabTableOptions& o) {
   out += kCrLf;
   out += std::string("Artname\tSchicht\tSchicht\tCode\tStetigkeit\tStet%\tStetKl\tReihenf.") + codes + kCrLf;
 
-  // Species lines in order 2; a row's cells are looked up column by column.
+  // Species lines in order 2.
+  const RowMajor cells = row_major(t);
+  out.reserve(out.size() + static_cast<size_t>(c.ANZART) * (n * 3 + 64));
   for (uint32_t r : t.rows_in_current_order()) {
     const RawRow& row = t.row(r);
     if (row.excluded()) continue;
@@ -78,7 +126,7 @@ std::string tab_separated_table(RawTable& t, const TabTableOptions& o) {
     out += text::pad(row.SPCODE1, 8);
     out += '\t' + std::to_string(row.STET) + '\t' + std::to_string(k) + '\t' + constancy_class(k) + '\t' +
            std::to_string(row.TWINORD);
-    for (size_t col = 0; col < n; ++col) append_cell(out, t.cell(r, col), empty);
+    append_row_cells(out, cells, r, n, empty);
     out += kCrLf;
   }
   return out;

@@ -166,6 +166,67 @@ TEST_F(ExportTest, WholeProgramCornellAndTable) {
   EXPECT_EQ(slurp(out), ",Bromerec,Salvprat\nVEG__001,5,2\nVEG__003,3,1\n");
 }
 
+// The preparation step: the order switch, the U limits in the species
+// browse, renumbering afterwards.
+TEST_F(ExportTest, PreparationOrderAndConstancyLimits) {
+  make_meadow();
+  open_file_set("VEG.O5O");
+  ScriptDriver keys("{Up}{Up}{Enter}{Dump:order}{Down}{Enter}u{Dump:limits}2{Enter}0{Enter}{Esc}{Dump:after}{Enter}");
+  ASSERT_TRUE(keys.run([] { exports::MAKEO5T(); }));
+  const auto& d = keys.dumps();
+  EXPECT_NE(d.at("order").find("Sortierung Zeilen: Arten alphabetisch"), std::string::npos) << d.at("order");
+  EXPECT_NE(d.at("limits").find(" Alle Arten exkludieren mit Stetigkeit >=  99999"), std::string::npos)
+      << d.at("limits");
+  EXPECT_NE(d.at("limits").find(" und Stetigkeit <=      0"), std::string::npos) << d.at("limits");
+  EXPECT_NE(d.at("after").find("         1 Zeilen  (Arten"), std::string::npos) << d.at("after");
+  const exports::RawTable& t = exports::raw_table();
+  EXPECT_EQ(t.current_order(), exports::RowOrder::kAlphabetical);
+  EXPECT_EQ(t.counters().ANZART, 1);
+  for (size_t r = 0; r < t.row_count(); ++r) {
+    const bool fagus = t.row(r).ARTNAME == "Fagus sylvatica";
+    EXPECT_EQ(t.row(r).SELEKTIERT, fagus ? ' ' : 'x') << t.row(r).ARTNAME;
+    EXPECT_EQ(t.row(r).TEMPORD, fagus ? 1 : 0) << t.row(r).ARTNAME;
+  }
+}
+
+// The header-data variant: the preset marks, one field unmarked with X,
+// the file's first lines.
+TEST_F(ExportTest, CornellHeaderData) {
+  make_meadow();
+  open_file_set("VEG.O5O");
+  store::Area& h = db().area(fileset::kAreaReleve);
+  h.go_top();
+  h.replace("DATUM", "1998.03.05");
+  h.replace("HOEHE", " 420");
+  exports::RawTableHooks hooks;
+  exports::raw_table() = exports::read_raw_table(hooks);
+  ScriptDriver keys("{Down}{Down}{Down}{Enter}{Enter}{Dump:fields}x{Enter}{Dump:done}{Enter}{Esc}");
+  ASSERT_TRUE(keys.run([] { exports::EXPCORNELL(); }));
+  EXPECT_NE(keys.dumps().at("fields").find("Die mit 'x' markierten Kopfdaten werden NICHT exportiert"),
+            std::string::npos);
+  EXPECT_NE(keys.dumps().at("done").find("Diese Datei MUSS noch HÄNDISCH NACHBEARBEITET werden!!"),
+            std::string::npos) << keys.dumps().at("done");
+  const std::string file = slurp(in_work("KOPFDAT.CCF"));
+  std::vector<std::string> lines;
+  for (size_t pos = 0, e; (e = file.find("\r\n", pos)) != std::string::npos; pos = e + 2)
+    lines.push_back(file.substr(pos, e - pos));
+  ASSERT_GE(lines.size(), 8u) << file;
+  EXPECT_EQ(lines[0], "Testwiesen" + std::string(40, ' ') +
+                          "DATUM,MTB,LAENGE,BREITE,HOEHE,EXPO,NEIGUNG,FLAECHE,DECKGES,DECKBS,DECKSS,DECKKS,"
+                          "DECKMS,HOEHEBS,HOEHESS,HOEHEKS");
+  EXPECT_EQ(lines[1], "(I3,1X,A10,A8,F  9.5,F  9.5,I4,A3,I2,I5,I3,I3,I3,I3,I3,F  4.1,F  4.1,I3)");
+  EXPECT_EQ(lines[2], "   16");
+  EXPECT_EQ(lines[3].substr(0, 44), "  1 1998.03.05" + std::string(26, ' ') + " 420");
+  EXPECT_EQ(lines[5], "00000");
+  EXPECT_EQ(lines[6].substr(0, 24), "DATUM   MTB     LAENGE  ");
+  EXPECT_EQ(lines.back(), "VEG__001VEG__003");
+  EXPECT_EQ(file.back(), '\x1a');
+  // The marks stay in the header-definition table.
+  store::Area& k = db().area(fileset::kAreaHeaderDef);
+  ASSERT_TRUE(k.scan([](const store::Area& a) { return a.get("FIELD_NAME") == "ORT       "; }));
+  EXPECT_EQ(k.get("SELEKTIERT"), "x");
+}
+
 // The raw table read from the tables: deleted records, free lines and
 // lower-case relevé codes in the data, lines in line-number order.
 TEST_F(ExportTest, RawTableFromTheTables) {
