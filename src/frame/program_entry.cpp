@@ -5,11 +5,13 @@
 #include <exception>
 
 #include "export/export_menu.h"
+#include "fileset/backup.h"
 #include "frame/error_screens.h"
 #include "frame/frame.h"
 #include "indicator/indicator.h"
 #include "import/import.h"
 #include "releve/releve_list.h"
+#include "releve/species_view.h"
 
 namespace orvex {
 
@@ -20,7 +22,7 @@ void install_list_actions() {
   releve::ListActions& a = releve::list_actions();
 
   // Relevé data by species.
-  a.species_view = nullptr;
+  a.species_view = [] { releve::ARTANSICHT(); };
 
   // Export menu.
   a.export_menu = [] { return exports::O5EXPOR3(); };
@@ -39,7 +41,7 @@ void install_list_actions() {
   a.import_menu = import::O5IMPORT;
 
   // Backup copy.
-  a.backup = nullptr;
+  a.backup = [] { fileset::SICHKOPIE(); };
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The import menu and the import of another file set of this program.
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "import/transfer.h"
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
+#include "store/errors.h"
 #include "store/work_areas.h"
 #include "ui/console.h"
 #include "ui/dialogs.h"
@@ -112,6 +114,17 @@ std::string header_description(const store::RecordLayout& l, const char* rec) {
          field_raw(l, rec, fld::FIELD_TYPE) + " " + num(fld::FIELD_LEN) + " " + num(fld::FIELD_DEC);
 }
 
+// A table of the source set, or nullptr after "konnte nicht geöffnet
+// werden" when it is missing, damaged or held by another program.
+std::unique_ptr<SourceTable> open_source(const std::string& name) {
+  try {
+    return std::make_unique<SourceTable>(name);
+  } catch (const store::OpenError&) {
+    cannot_open(name);
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 void IMPORTO5() {
@@ -134,11 +147,7 @@ void IMPORTO5() {
   if (n <= 0) return;
   const std::string name = names[static_cast<std::size_t>(n - 1)];
   store::Area* own = area_holding(platform::resolve_path(name));
-  w.select(fileset::kAreaScratch);
-  if (!own && w.dbuse(name) != 1) {
-    cannot_open(name);
-    return;
-  }
+  if (!own && !open_in_scratch(name)) return;
   store::Area& src_options = own ? *own : w.area(fileset::kAreaScratch);
   const std::string base = name.substr(0, name.find('.') + 1);
   src_options.go_top();
@@ -169,7 +178,9 @@ void IMPORTO5() {
   line(lit("Übereinstimmung der Kopfdatenstuktur wird geprüft..."));
   bool warned = false;
   {
-    SourceTable src_defs(base + fileset::kExtHeaderDef);
+    const std::unique_ptr<SourceTable> src_defs_table = open_source(base + fileset::kExtHeaderDef);
+    if (!src_defs_table) return;
+    SourceTable& src_defs = *src_defs_table;
     store::Area& defs = w.area(fileset::kAreaHeaderDef);
     std::unordered_map<std::string, std::string> own_defs;
     defs.for_each_visible([&](const char* rec) {
@@ -200,7 +211,9 @@ void IMPORTO5() {
   ui::clear_screen();
   line(lit("Eindeutigkeit der Aufnahmenummern wird geprüft..."));
   const ExistingCodes existing = existing_codes();
-  SourceTable src_releves(base + fileset::kExtReleve);
+  const std::unique_ptr<SourceTable> src_releves_table = open_source(base + fileset::kExtReleve);
+  if (!src_releves_table) return;
+  SourceTable& src_releves = *src_releves_table;
   std::vector<uint32_t> releve_recnos;
   bool clash = false;
   src_releves.scan([&](uint32_t recno, const char* rec) {
@@ -223,6 +236,13 @@ void IMPORTO5() {
     return;
   }
 
+  // The other two tables are opened before the question, so that a table
+  // that cannot be read stops the import before anything is written.
+  const std::unique_ptr<SourceTable> src_data_table = open_source(base + fileset::kExtData);
+  if (!src_data_table) return;
+  const std::unique_ptr<SourceTable> src_internal_table = open_source(base + fileset::kExtInternal);
+  if (!src_internal_table) return;
+
   // 5. Confirmation.
   ui::con_newline();
   ui::con_newline();
@@ -237,7 +257,7 @@ void IMPORTO5() {
   {
     // Lines: the source's lines grouped by their relevé's code (exactly as
     // stored) in one pass, then taken relevé by relevé.
-    SourceTable src_data(base + fileset::kExtData);
+    SourceTable& src_data = *src_data_table;
     store::Area& data = w.area(fileset::kAreaData);
     const FieldCopier copy(src_data.layout(), data.layout());
     const store::Field& code_f =
@@ -268,7 +288,7 @@ void IMPORTO5() {
   }
   line(lit("Interne Artenliste wird angefügt..."));
   {
-    SourceTable src_internal(base + fileset::kExtInternal);
+    SourceTable& src_internal = *src_internal_table;
     store::Area& internal = w.area(fileset::kAreaInternal);
     const FieldCopier copy(src_internal.layout(), internal.layout());
     src_internal.scan([&](uint32_t, const char* rec) { transfer.append(internal, copy.copy(rec)); });

@@ -96,6 +96,11 @@ double mean(const Tally& t) {
   return t.anzahl == 0 ? 0.0 : static_cast<double>(t.summe) / static_cast<double>(t.anzahl);
 }
 
+long long mean_tenths(const Tally& t) {
+  if (t.anzahl <= 0) return 0;
+  return (t.summe * 20 + t.anzahl) / (2 * t.anzahl);
+}
+
 double median(const Tally& t, int highest) {
   // Compared doubled, so that an odd weight sum needs no fraction.
   const long long h2 = t.anzahl;
@@ -160,7 +165,7 @@ std::vector<std::string> summary_lines(const Tallies& t) {
   for (int v = 1; v <= kMaxValue; ++v) out[1] += num(v, 3);
   for (int i = 0; i < kIndicators; ++i) {
     const Tally& x = t[static_cast<std::size_t>(i)];
-    std::string line = std::string(1, kLetters[i]) + ":" + num(x.anzahl, 4) + dec1(mean(x), 5) +
+    std::string line = std::string(1, kLetters[i]) + ":" + num(x.anzahl, 4) + dec1(mean_tenths(x) / 10.0, 5) +
                        dec1(median(x, kHighest[i]), 5) + " ";
     for (int v = 0; v <= kHighest[i]; ++v) line += num(x.counts[static_cast<std::size_t>(v)], 3);
     out.push_back(line);

@@ -74,6 +74,8 @@ struct Tally {
 void count_line(Tally& t, int value, int weight);
 // Weighted mean, 0 without any weight.
 double mean(const Tally& t);
+// The mean in tenths, rounded half up as the stored mean is.
+long long mean_tenths(const Tally& t);
 // Weighted median over the values 1 ... highest; 0 without any weight.
 double median(const Tally& t, int highest);
 using Tallies = std::array<Tally, kIndicators>;

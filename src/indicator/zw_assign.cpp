@@ -75,13 +75,14 @@ TableEntry entry_of(const store::Area& a) {
   return e;
 }
 
-void copy_values(store::Area& pair, const TableEntry& e) {
-  std::size_t at = 0;
-  for (int i = 0; i < kIndicators; ++i) {
-    const std::size_t w = static_cast<std::size_t>(kValueWidths[i]);
-    pair.replace(std::string("ZW_") + kLetters[i], e.values.substr(at, w));
-    at += w;
-  }
+// The entry's six values and the flag into the current pair, in one write
+// (the fields follow one another in the assignment table).
+void set_pair(store::Area& pair, const std::string& values, char flag) {
+  std::string rec = pair.record();
+  const std::size_t at = static_cast<std::size_t>(pair.field(pair.field_index("ZW_L")).offset);
+  rec.replace(at, kValuesWidth, text::pad(values, kValuesWidth));
+  rec[static_cast<std::size_t>(pair.field(pair.field_index("ZW_FLAG")).offset)] = flag;
+  pair.replace_record(rec);
 }
 
 void matching_head() {
@@ -169,12 +170,10 @@ PairEnd process_pair(ZwState& z) {
     const TableEntry& e = group[r.entry];
     switch (r.outcome) {
       case Outcome::kAssigned:
-        copy_values(pairs, e);
-        pairs.replace("ZW_FLAG", "j");
+        set_pair(pairs, e.values, 'j');
         return PairEnd::kNext;
       case Outcome::kAutoAssigned:
-        copy_values(pairs, e);
-        pairs.replace("ZW_FLAG", "j");
+        set_pair(pairs, e.values, 'j');
         protocol_lines(protocol_entry(Event::kAutoAssigned, wanted, name, e));
         return PairEnd::kNext;
       case Outcome::kAskLayer:
@@ -341,15 +340,15 @@ bool ZWZUORDNEN() {
   store::Area& data = w.area(fileset::kAreaData);
   const int f_sel = releves.field_index(fld::SELEKTIERT);
   const int f_code = releves.field_index(fld::ORIG_AUFNR);
-  const int d_code = data.field_index(fld::AUFNCODE);
-  const int d_name = data.field_index(fld::ARTNAME);
-  const int d_str = data.field_index(fld::STR);
+  const store::Field& d_code = data.field(data.field_index(fld::AUFNCODE));
+  const store::Field& d_name = data.field(data.field_index(fld::ARTNAME));
+  const store::Field& d_str = data.field(data.field_index(fld::STR));
   const std::string blank_pair = pairs.table().blank_record();
-  const int p_name = pairs.field_index("ARTNAME");
-  const int p_str = pairs.field_index("STR");
-  const std::size_t p_name_off = static_cast<std::size_t>(pairs.field(p_name).offset);
-  const std::size_t p_str_off = static_cast<std::size_t>(pairs.field(p_str).offset);
+  const std::size_t p_name = static_cast<std::size_t>(pairs.field(pairs.field_index("ARTNAME")).offset);
+  const std::size_t p_str = static_cast<std::size_t>(pairs.field(pairs.field_index("STR")).offset);
+  const std::size_t name_w = static_cast<std::size_t>(d_name.width);
   std::unordered_set<std::string> seen;
+  std::string key, rec;
   const uint32_t releve_count = releves.record_count();
   w.select(fileset::kAreaData);
   for (uint32_t r = 1; r <= releve_count; ++r) {
@@ -357,16 +356,19 @@ bool ZWZUORDNEN() {
     if (releves.deleted() || !text::trim(releves.get(f_sel)).empty()) continue;
     const std::string code = cp437::upper(releves.get(f_code));
     if (!data.seek(code)) continue;
-    while (!data.eof() && cp437::upper(data.get(d_code)) == code) {
-      const std::string name = data.get(d_name);
-      const std::string str = data.get(d_str);
-      if (seen.insert(cp437::upper(name + str)).second) {
-        std::string rec = blank_pair;
-        rec.replace(p_name_off, name.size(), name);
-        rec.replace(p_str_off, str.size(), str);
-        pairs.append(rec);
-      }
-      data.skip(1);
+    for (; !data.eof(); data.skip(1)) {
+      const char* line = data.record().data();
+      if (!detail::equals_upper(line + d_code.offset, static_cast<std::size_t>(d_code.width), code)) break;
+      // The key as the assignment table's ordering has it: the upper-cased
+      // name and layer.
+      detail::upper_into(key, line + d_name.offset, name_w);
+      key += cp437::upper(line[d_str.offset]);
+      if (seen.find(key) != seen.end()) continue;
+      seen.insert(key);
+      rec = blank_pair;
+      rec.replace(p_name, name_w, line + d_name.offset, name_w);
+      rec[p_str] = line[d_str.offset];
+      pairs.append(rec);
     }
   }
   detail::draw_run_gauge(13);
@@ -432,14 +434,13 @@ DialogEnd ZW_AUSWAHL() {
       protocol_end("Zuordnung abgebrochen");
       return DialogEnd::kAbort;
     case ui::key::kEnter:
-      copy_values(pairs, chosen);
-      pairs.replace("ZW_FLAG", "J");
+      set_pair(pairs, chosen.values, 'J');
       protocol_lines(protocol_entry(Event::kManualAssigned, layer, name, chosen));
       return DialogEnd::kDone;
     case 'V': case 'v':
       return DialogEnd::kBack;
     case 'D': case 'd': {
-      copy_values(pairs, chosen);
+      set_pair(pairs, chosen.values, pairs.get("ZW_FLAG")[0]);
       ui::Form form;
       for (int i = 0; i < kIndicators; ++i) {
         const std::string field = std::string("ZW_") + kLetters[i];

@@ -1,6 +1,7 @@
 #include "indicator/zw_common.h"
 
 #include "frame/settings.h"
+#include "platform/cp437.h"
 #include "platform/dos_path.h"
 #include "ui/screen_services.h"
 
@@ -27,6 +28,18 @@ void TextOut::close(bool eof_byte) {
   if (eof_byte) write("\x1A");
   if (std::fclose(f_) != 0) failed_ = true;
   f_ = nullptr;
+}
+
+void upper_into(std::string& out, const char* p, std::size_t n) {
+  out.resize(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = cp437::upper(p[i]);
+}
+
+bool equals_upper(const char* p, std::size_t n, const std::string& upper) {
+  if (upper.size() != n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (cp437::upper(p[i]) != upper[i]) return false;
+  return true;
 }
 
 void draw_run_gauge(int filled) {

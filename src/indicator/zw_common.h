@@ -32,6 +32,11 @@ class TextOut {
   bool failed_ = false;
 };
 
+// `n` bytes at `p` upper-cased (program-wide rule) into `out`.
+void upper_into(std::string& out, const char* p, std::size_t n);
+// Whether `n` bytes at `p` upper-case to `upper`.
+bool equals_upper(const char* p, std::size_t n, const std::string& upper);
+
 // The 15-cell gauge of the assignment run at row 5, column 15.
 void draw_run_gauge(int filled);
 

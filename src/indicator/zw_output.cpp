@@ -1,10 +1,13 @@
 // The output side of the indicator-value function: the output options with
 // their sample diagram, the user-defined weights, the computation with its
 // list and result table, the save menu and the table window.
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <fstream>
 #include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "export/output_file.h"
 #include "fileset/scales.h"
@@ -16,6 +19,7 @@
 #include "indicator/indicator.h"
 #include "indicator/zw_common.h"
 #include "platform/cp437.h"
+#include "platform/dos_find.h"
 #include "platform/dos_path.h"
 #include "platform/file_ops.h"
 #include "platform/text.h"
@@ -86,9 +90,11 @@ class ListOut {
 
  private:
   void screen_text(std::string_view s) {
-    for (char c : s) {
+    while (!s.empty()) {
       if (rows_.back().size() >= 80) screen_newline();
-      rows_.back() += c;
+      const std::size_t n = std::min(s.size(), 80 - rows_.back().size());
+      rows_.back().append(s.data(), n);
+      s.remove_prefix(n);
     }
   }
   void screen_newline() {
@@ -133,11 +139,20 @@ std::vector<HeaderItem> header_items(const store::Area& releves) {
   return items;
 }
 
+// The text files of the current directory (upper-cased names): the note
+// files are looked for among them, so a relevé without one costs no file
+// system call.
+std::unordered_set<std::string> text_files() {
+  std::unordered_set<std::string> names;
+  for (const platform::DirEntry& e : platform::find_all("*.TXT", 0)) names.insert(cp437::upper(e.name));
+  return names;
+}
+
 // The note file of a relevé, up to its end or a Ctrl+Z; nothing when there
 // is none.
-std::optional<std::string> note_text(const std::string& code) {
+std::optional<std::string> note_text(const std::unordered_set<std::string>& files, const std::string& code) {
   const std::string name = text::trim_right(code) + ".TXT";
-  if (!platform::file_exists(name)) return std::nullopt;
+  if (files.find(cp437::upper(name)) == files.end()) return std::nullopt;
   std::ifstream in(platform::resolve_path(name), std::ios::binary);
   if (!in) return std::nullopt;
   std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -155,19 +170,23 @@ std::string result_record(const store::Area& results, const std::string& code, c
     rec.replace(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.width),
                 text::pad(text, static_cast<std::size_t>(f.width)).substr(0, static_cast<std::size_t>(f.width)));
   };
-  auto number = [&](std::size_t field, double v) {
+  // Whole numbers, and tenths given as a whole number of tenths.
+  auto number = [&](std::size_t field, long long v, bool tenths) {
     const store::Field& f = lay.fields[field];
-    put(field, store::format_number_or_stars(v, f.width, f.decimals));
+    std::string s = std::to_string(v / (tenths ? 10 : 1));
+    if (tenths) s += "." + std::to_string(v % 10);
+    if (static_cast<int>(s.size()) > f.width) s.assign(static_cast<std::size_t>(f.width), '*');
+    put(field, std::string(static_cast<std::size_t>(f.width) - s.size(), ' ') + s);
   };
   std::size_t k = 0;
   put(k++, code);
   for (int i = 0; i < kIndicators; ++i) {
     const Tally& x = t[static_cast<std::size_t>(i)];
-    number(k++, static_cast<double>(x.anzahl));
-    number(k++, static_cast<double>(x.summe));
-    number(k++, mean(x));
-    number(k++, median(x, kHighest[i]));
-    for (int v = 0; v <= kHighest[i]; ++v) number(k++, static_cast<double>(x.counts[static_cast<std::size_t>(v)]));
+    number(k++, x.anzahl, false);
+    number(k++, x.summe, false);
+    number(k++, mean_tenths(x), true);
+    number(k++, std::llround(median(x, kHighest[i]) * 10), true);
+    for (int v = 0; v <= kHighest[i]; ++v) number(k++, x.counts[static_cast<std::size_t>(v)], false);
   }
   return rec;
 }
@@ -392,15 +411,17 @@ void ZWAUSGABE() {
   store::Area& releves = w.area(fileset::kAreaReleve);
   store::Area& data = w.area(fileset::kAreaData);
   const std::vector<HeaderItem> items = header_items(releves);
+  const std::unordered_set<std::string> notes = text_files();
   const int f_sel = releves.field_index(fld::SELEKTIERT);
   const int f_code = releves.field_index(fld::ORIG_AUFNR);
   const int f_title = releves.field_index(fld::LANGTITEL);
   const int f_daten = releves.field_index(fld::DATENZAHL);
   const int f_arten = releves.field_index(fld::ARTENZAHL);
-  const int d_code = data.field_index(fld::AUFNCODE);
-  const int d_name = data.field_index(fld::ARTNAME);
-  const int d_str = data.field_index(fld::STR);
-  const int d_deck = data.field_index(fld::DECK);
+  const store::Field& d_code = data.field(data.field_index(fld::AUFNCODE));
+  const store::Field& d_name = data.field(data.field_index(fld::ARTNAME));
+  const store::Field& d_str = data.field(data.field_index(fld::STR));
+  const store::Field& d_deck = data.field(data.field_index(fld::DECK));
+  std::string key, line;
   // The displayed layer code of every stored letter.
   std::array<char, 256> shown{};
   for (int c = 0; c < 256; ++c) shown[static_cast<std::size_t>(c)] = static_cast<char>(c);
@@ -423,7 +444,7 @@ void ZWAUSGABE() {
     out.line(releves.get(f_title));
     if (diagram_only) out.set_file(false);
     out.line(std::string(76, '-'));
-    if (const auto note = note_text(code)) {
+    if (const auto note = note_text(notes, code)) {
       out.text(*note);
       if (!note->empty() && note->back() != '\n') out.newline();
       out.line(std::string(50, '-'));
@@ -440,16 +461,24 @@ void ZWAUSGABE() {
     Tallies t{};
     const std::string ucode = cp437::upper(code);
     if (data.seek(ucode)) {
-      while (!data.eof() && cp437::upper(data.get(d_code)) == ucode) {
-        const std::string name = data.get(d_name);
-        const std::string str = data.get(d_str);
-        const std::string deck = data.get(d_deck);
-        const char layer = str.empty() ? ' ' : str[0];
-        const auto p = pairs.find(cp437::upper(name + str));
+      for (; !data.eof(); data.skip(1)) {
+        const char* rec = data.record().data();
+        if (!detail::equals_upper(rec + d_code.offset, static_cast<std::size_t>(d_code.width), ucode)) break;
+        const std::string_view name(rec + d_name.offset, static_cast<std::size_t>(d_name.width));
+        const std::string_view deck(rec + d_deck.offset, static_cast<std::size_t>(d_deck.width));
+        const char layer = rec[d_str.offset];
+        detail::upper_into(key, name.data(), name.size());
+        key += cp437::upper(layer);
+        const auto p = pairs.find(key);
         const std::string tail = evaluate_line(layer, deck, p == pairs.end() ? nullptr : &p->second,
                                                z.weights, z.ZWAUSGSCH, t);
-        out.line(species_line(shown[static_cast<unsigned char>(layer)], deck, name) + tail);
-        data.skip(1);
+        line.assign(1, shown[static_cast<unsigned char>(layer)]);
+        line += ' ';
+        line += deck.empty() ? ' ' : deck[0];
+        line += ' ';
+        line += name;
+        line += tail;
+        out.line(line);
       }
     }
     results.append(result_record(results, code, t));

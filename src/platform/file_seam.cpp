@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/dos_error.h"
@@ -132,6 +133,26 @@ FileSeam* g_seam = nullptr;
 }  // namespace
 
 FileSeam& host_file_seam() { return host_seam(); }
+
+void FileSeam::rename_over(const std::string& from_host, const std::string& to_host) {
+  if (::rename(from_host.c_str(), to_host.c_str()) != 0) throw FileError("rename", to_host, errno);
+  // The directory entry itself is made durable: a stick pulled after the
+  // rename must not come back with the old name or none.
+  const std::string::size_type slash = to_host.find_last_of('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : slash == 0 ? "/" : to_host.substr(0, slash);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw FileError("open", dir, errno);
+  const int rc = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  // Some file systems cannot sync a directory; the rename has happened.
+  if (rc != 0 && err != EINVAL && err != EROFS) throw FileError("sync", dir, err);
+}
+
+void FileSeam::remove(const std::string& host_path) {
+  if (::unlink(host_path.c_str()) != 0) throw FileError("remove", host_path, errno);
+}
 
 FileSeam& file_seam() { return g_seam ? *g_seam : host_seam(); }
 

@@ -68,6 +68,13 @@ class FileSeam {
  public:
   virtual ~FileSeam() = default;
   virtual std::unique_ptr<SeamFile> open(const std::string& host_path, OpenMode mode) = 0;
+  // Renames `from` to `to`, replacing an existing `to` in one step (on one
+  // file system a reader sees the old file or the new one, never neither),
+  // then syncs the directory so that the new name survives a power cut.
+  // Throws FileError.  The default talks to the host.
+  virtual void rename_over(const std::string& from_host, const std::string& to_host);
+  // Removes a file (not a directory).  Throws FileError, ENOENT included.
+  virtual void remove(const std::string& host_path);
 };
 
 // The seam in use.  Never null; the default talks to the host file system.

@@ -39,6 +39,10 @@ class FaultySeam final : public FileSeam {
   bool fired() const { return fired_; }
 
   std::unique_ptr<SeamFile> open(const std::string& host_path, OpenMode mode) override;
+  void rename_over(const std::string& from_host, const std::string& to_host) override {
+    inner_.rename_over(from_host, to_host);
+  }
+  void remove(const std::string& host_path) override { inner_.remove(host_path); }
 
   // Called by the wrapped files.
   void on_write(SeamFile& file, std::uint64_t offset, const void* buf, std::size_t n);

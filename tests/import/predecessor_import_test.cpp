@@ -3,6 +3,12 @@
 // byte and writes lower-case field names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "export/export_sources.h"
+#include "export/predecessor_table.h"
 #include "import/import_fixture.h"
 
 namespace orvex {
@@ -143,6 +149,62 @@ TEST_F(PredecessorImportTest, EmptyTableAndMissingFields) {
   EXPECT_TRUE(shows(dump("stop"), "Es fehlen die Felder: GATTUNG, STR, BRBL")) << dump("stop");
   frame::db().close_all();
   EXPECT_TRUE(snapshot() == before);
+}
+
+}  // namespace
+}  // namespace orvex
+
+namespace orvex {
+namespace {
+
+// A species line as the user sees it: name, user layer code, cover.
+using UserLine = std::tuple<std::string, char, std::string>;
+
+// A set written to the predecessor table and imported into an empty set
+// gives the same species lines: names, user layers and covers.
+TEST_F(PredecessorImportTest, RoundTripThroughThePredecessorExport) {
+  // The lines of every relevé in the set's order, as the user sees them
+  // (layer letters A, B, F carry the user codes A, B, K).
+  auto user_lines = [] {
+    const std::map<std::string, char> user = {{"A", 'A'}, {"B", 'B'}, {"F", 'K'}};
+    std::vector<std::vector<UserLine>> out;
+    const std::vector<StoredLine> lines = visible_lines();
+    for (const ReleveRow& r : releve_rows()) {
+      std::vector<StoredLine> mine;
+      for (const StoredLine& l : lines)
+        if (l.code == r.code) mine.push_back(l);
+      std::stable_sort(mine.begin(), mine.end(),
+                       [](const StoredLine& a, const StoredLine& b) { return a.number < b.number; });
+      out.emplace_back();
+      for (const StoredLine& l : mine) out.back().emplace_back(l.name, user.at(l.layer), l.cover);
+    }
+    return out;
+  };
+  make_set({"PROJA001", "PROJB002"}, {{"PROJA001", 1, "Acer campestre", "B", "1"},
+                                      {"PROJB002", 1, "Fagus sylvatica", "A", "3"},
+                                      {"PROJA001", 2, "Carex flava agg.", "F", "+"},
+                                      {"########", 0, "Frei", "F", "1"},
+                                      {"PROJA001", 3, "Moos", "F", "1"},
+                                      {"PROJB002", 2, "Poa annua", "F", "2a"}});
+  open_set();
+  const std::vector<std::vector<UserLine>> exported = user_lines();
+  exports::write_predecessor_table(in_work("AUFNLIST.AUF"),
+                                   exports::read_export_sources({false, true}));
+  frame::db().close_all();
+
+  make_set({}, {});
+  open_set();
+  frame::DECKSTR();
+  // User layers as first met: B -> B, K -> F, A -> A.
+  ASSERT_TRUE(run_keys("{Enter}{Enter}PROJ{Enter}{Enter}{Down}{Enter}"
+                       "{Down}{Down}{Down}{Down}{Down}{Enter}{Enter}",
+                       [] { import::IMPORTO4(); }))
+      << ScriptDriver::dump();
+  EXPECT_EQ(user_lines(), exported);
+  const std::vector<ReleveRow> releves = releve_rows();
+  ASSERT_EQ(releves.size(), 2u);
+  EXPECT_EQ(releves[0].code, "PROJ___1");
+  EXPECT_EQ(releves[1].code, "PROJ___2");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "fileset/tables.h"
 #include "fileset/templates.h"
+#include "frame/frame.h"
 #include "frame/settings.h"
 #include "indicator/indicator.h"
 #include "indicator/indicator_files.h"
@@ -24,6 +25,7 @@
 #include "store/work_areas.h"
 #include "support/program_fixture.h"
 #include "ui/keyboard.h"
+#include "ui/vscreen.h"
 
 namespace orvex::indicator {
 namespace {
@@ -129,6 +131,7 @@ class IndicatorTest : public ProgramFixture {
 
   void open_set() {
     open_file_set("ZW.O5O");
+    frame::DECKSTR();
     reset_zw_state();
   }
 
@@ -560,6 +563,38 @@ TEST_F(IndicatorTest, WholeRunFromTheReleveList) {
   ASSERT_TRUE(w.use(program_dir() + "/ORVEX5.O5X"));
   w.current().go_to(1);
   EXPECT_EQ(w.current().get("ARTNAME")[0], ' ');
+}
+
+// The output options: a maximum of 0 is refused with a tone, the weighting
+// pick list and the user-defined weights form, the bar sets and the layers.
+TEST_F(IndicatorTest, OutputOptions) {
+  make_set({{"ZW___001", "Eins"}}, {});
+  open_set();
+  ZwState& z = zw_state();
+  ui::screen().clear_tones();
+  ScriptDriver d(
+      "{Home}{Enter}00{Enter}{Esc}"         // 0 refused, Esc keeps 24
+      "{Down}{Enter}{Ctrl+Y}9{Enter}"       // six rows -> 9
+      "{Down}{Enter}{Down}{Down}{Enter}"    // bar set 3
+      "{Down}{Down}{Down}{Enter}{Down}{Enter}"  // the fixed weighting
+      "{Enter}{Down}{Down}{Enter}{Dump:weights}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}"
+      "{Down}{Enter}{Dump:layers}FA{Enter}"  // layers F and A
+      "{Down}{Enter}{Dump:menu}"            // nur Diagramm
+      "{Esc}");
+  ASSERT_TRUE(d.run([] { ZWAUSGMENU(); }));
+  EXPECT_EQ(z.ZWDIAGMAX, 24);
+  EXPECT_FALSE(ui::screen().tones().empty());
+  EXPECT_EQ(z.ZWDIAGZEIL, 9);
+  EXPECT_EQ(z.ZWDIAGZEIC, 3);
+  // The user-defined form starts from the fixed weights and keeps them.
+  EXPECT_EQ(z.GEW_STRING, "  r: 1  +: 2  1: 3  2: 4  3: 6  4: 8  5: 10");
+  const std::string weights = d.dumps().at("weights");
+  EXPECT_NE(weights.find("Deckungsgrad:"), std::string::npos) << weights;
+  EXPECT_NE(weights.find("5 :  10     5:10"), std::string::npos) << weights;
+  EXPECT_NE(d.dumps().at("layers").find("A .. Baumschicht 1"), std::string::npos);
+  EXPECT_EQ(z.ZWAUSGSCH, "FA        ");
+  EXPECT_EQ(z.ZAAUSGABE, 2);
+  EXPECT_NE(d.dumps().at("menu").find("Ausgabe: nur Diagramm"), std::string::npos);
 }
 
 }  // namespace

@@ -72,6 +72,9 @@ TEST(IndicatorValues, MeansAndMedians) {
     EXPECT_DOUBLE_EQ(mean(t), c.mean);
     EXPECT_DOUBLE_EQ(median(t, 9), c.median);
   }
+  // The stored mean rounds exact halves up: 87 / 20 = 4.35 gives 4.4.
+  EXPECT_EQ(mean_tenths(tally({{4, 13}, {5, 7}})), 44);
+  EXPECT_EQ(mean_tenths(tally({{3, 1}, {5, 2}})), 43);
   const Tally x = tally({{6, 3}, {0, 5}});
   EXPECT_EQ(x.anzahl, 3);
   EXPECT_EQ(x.summe, 18);
