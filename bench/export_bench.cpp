@@ -66,11 +66,9 @@ int main() {
 
   // The raw table of all relevés, as the export menu builds it (species
   // codes from the internal list, user layer codes from the options).
-  exports::RawTableHooks hooks;
-  hooks.species_code = [](const std::string& name) { return exports::SPCODEFUNC(name); };
-  hooks.user_layer = [](char letter) { return fileset::STR_H2U(letter); };
   auto t0 = Clock::now();
   double c0 = cpu_seconds();
+  const exports::RawTableHooks hooks = exports::file_set_hooks();
   exports::RawTable table = exports::read_raw_table(hooks);
   const double build_s = seconds_since(t0);
   std::printf("raw table build: %.3f s (processor %.3f s)\n", build_s, cpu_seconds() - c0);

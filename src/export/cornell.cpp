@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_map>
 
 #include "platform/cp437.h"
 #include "platform/text.h"
@@ -70,22 +72,6 @@ std::string label_lines(std::string_view joined) {
 
 namespace {
 
-// Appends v right-aligned in `width` places (v fits: the widths are
-// computed beforehand).
-void put_integer(std::string& out, long v, int width) {
-  char buf[24];
-  int n = 0;
-  const bool neg = v < 0;
-  unsigned long u = neg ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
-  do {
-    buf[n++] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u > 0);
-  if (neg) buf[n++] = '-';
-  for (int i = n; i < width; ++i) out += ' ';
-  while (n > 0) out += buf[--n];
-}
-
 // Appends a value in hundredths (already rounded) with two decimals,
 // right-aligned in `width` places.
 void put_hundredths(std::string& out, long h, int width) {
@@ -115,20 +101,37 @@ std::string cornell_species_file(RawTable& table, const CornellOptions& o) {
   const bool vtab = o.variant == CornellVariant::kVtab;
   const size_t n = table.column_count();
 
-  // The value of a line, in hundredths; -1 marks a line of an excluded row.
+  // Species number per row (0: excluded), held compactly for the walk.
+  std::vector<uint32_t> number(table.row_count(), 0);
+  long max_species = 0;
+  for (size_t r = 0; r < table.row_count(); ++r) {
+    const RawRow& row = table.row(r);
+    if (row.excluded()) continue;
+    number[r] = static_cast<uint32_t>(row.TEMPORD);
+    max_species = std::max(max_species, row.TEMPORD);
+  }
+  // Values in hundredths per cover text; a file set has a handful of
+  // distinct cover values.
+  std::unordered_map<uint32_t, long> value_cache;
   auto value_of = [&](const RawEntry& e) {
-    return to_hundredths(o.transform ? CEPKONV(e.cover(), o.cover) : leading_number(e.cover()));
+    uint32_t key;
+    std::memcpy(&key, e.deck, 4);
+    auto it = value_cache.find(key);
+    if (it != value_cache.end()) return it->second;
+    const long h = to_hundredths(o.transform ? CEPKONV(e.cover(), o.cover) : leading_number(e.cover()));
+    value_cache.emplace(key, h);
+    return h;
   };
-  // First pass: the widths the numbers need.
-  long max_hundredths = 0, min_hundredths = 0, max_species = 0;
+  // First pass: the widths the values need.
+  long max_hundredths = 0, min_hundredths = 0;
+  size_t exported_entries = 0;
   for (size_t col = 0; col < n; ++col) {
     for (const RawEntry& e : table.entries(col)) {
-      const RawRow& row = table.row(e.row);
-      if (row.excluded()) continue;
+      if (number[e.row] == 0) continue;
       const long h = value_of(e);
       max_hundredths = std::max(max_hundredths, h);
       min_hundredths = std::min(min_hundredths, h);
-      max_species = std::max(max_species, row.TEMPORD);
+      ++exported_entries;
     }
   }
   std::string probe;
@@ -157,30 +160,62 @@ std::string cornell_species_file(RawTable& table, const CornellOptions& o) {
     out += text::pad(format, 69) + "7" + kCrLf;
   }
 
+  // The data lines, written into room reserved for all of them.
   const size_t entry_w = static_cast<size_t>(species_w + value_w + (vtab ? 0 : 2));
-  out.reserve(out.size() + table.entries_total() * entry_w + n * static_cast<size_t>(2 * releve_w + 8) +
-              static_cast<size_t>(table.row_count()) * 8 + 1024);
+  const size_t head_w = static_cast<size_t>(releve_w + (vtab ? 0 : 1));
+  const size_t data_bound = exported_entries * entry_w + (exported_entries / 7 + n + 1) * (head_w + 2);
+  const size_t data_start = out.size();
+  out.resize(data_start + data_bound);
+  char* p = out.data() + data_start;
+  auto put_int = [&p](unsigned long v, int width) {
+    char buf[24];
+    int k = 0;
+    do {
+      buf[k++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v > 0);
+    for (int i = k; i < width; ++i) *p++ = ' ';
+    while (k > 0) *p++ = buf[--k];
+  };
+  std::string value_text;
   for (size_t col = 0; col < n; ++col) {
     int on_line = 0;
     for (const RawEntry& e : table.entries(col)) {
-      const RawRow& row = table.row(e.row);
-      if (row.excluded()) continue;
+      const uint32_t species = number[e.row];
+      if (species == 0) continue;
       if (on_line == 7) {
-        out += kCrLf;
+        *p++ = '\r';
+        *p++ = '\n';
         on_line = 0;
       }
       if (on_line == 0) {
-        put_integer(out, static_cast<long>(col + 1), releve_w);
-        if (!vtab) out += ' ';
+        put_int(col + 1, releve_w);
+        if (!vtab) *p++ = ' ';
       }
-      if (!vtab) out += ' ';
-      put_integer(out, row.TEMPORD, species_w);
-      if (!vtab) out += ' ';
-      put_hundredths(out, value_of(e), value_w);
+      if (!vtab) *p++ = ' ';
+      put_int(species, species_w);
+      if (!vtab) *p++ = ' ';
+      const long h = value_of(e);
+      if (h >= 0) {
+        // Whole part, point, two decimals.
+        put_int(static_cast<unsigned long>(h) / 100, value_w - 3);
+        *p++ = '.';
+        *p++ = static_cast<char>('0' + (h / 10) % 10);
+        *p++ = static_cast<char>('0' + h % 10);
+      } else {
+        value_text.clear();
+        put_hundredths(value_text, h, value_w);
+        std::memcpy(p, value_text.data(), value_text.size());
+        p += value_text.size();
+      }
       ++on_line;
     }
-    if (on_line > 0) out += kCrLf;
+    if (on_line > 0) {
+      *p++ = '\r';
+      *p++ = '\n';
+    }
   }
+  out.resize(static_cast<size_t>(p - out.data()));
   out += std::string("00000") + kCrLf;
 
   std::string labels;

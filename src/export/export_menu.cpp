@@ -2,6 +2,8 @@
 #include "export/format_screens.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <cstring>
 #include <unordered_map>
 
@@ -403,6 +405,7 @@ RawTable read_raw_table(const RawTableHooks& hooks,
     if (!std::is_sorted(first, last, [](const LineRef& a, const LineRef& b) { return a.alfdnr < b.alfdnr; }))
       std::stable_sort(first, last, [](const LineRef& a, const LineRef& b) { return a.alfdnr < b.alfdnr; });
   }
+  builder.reserve_lines(sorted.size());
   auto view = [](const char* rec, const store::Field& f) {
     return std::string_view(rec + f.offset, static_cast<size_t>(f.width));
   };
@@ -418,12 +421,42 @@ RawTable read_raw_table(const RawTableHooks& hooks,
   return builder.finish();
 }
 
+RawTableHooks file_set_hooks() {
+  // The internal list's codes read once: most rows find theirs there, as
+  // the first step of SPCODEFUNC would; the others go through SPCODEFUNC.
+  auto codes = std::make_shared<std::unordered_map<std::string, std::string>>();
+  store::Area& internal = frame::db().area(fileset::kAreaInternal);
+  if (internal.used()) {
+    const store::Field& nf = internal.field(internal.field_index(fld::ARTNAME));
+    const store::Field& cf = internal.field(internal.field_index(fld::SPCODE1));
+    internal.table().scan(1, [&](uint32_t, const char* rec) {
+      if (rec[0] == '*') return true;
+      const std::string code(rec + cf.offset, static_cast<size_t>(cf.width));
+      if (text::trim(code).empty()) return true;
+      codes->emplace(cp437::upper(text::trim_right(std::string_view(rec + nf.offset, static_cast<size_t>(nf.width)))),
+                     text::pad(code, species::kCodeWidth));
+      return true;
+    });
+  }
+  // STR_H2U per letter, once.
+  auto layers = std::make_shared<std::array<char, 256>>();
+  for (int c = 0; c < 256; ++c) (*layers)[static_cast<size_t>(c)] = fileset::STR_H2U(static_cast<char>(c));
+  RawTableHooks hooks;
+  hooks.species_code = [codes](const std::string& name) {
+    auto it = codes->find(cp437::upper(name));
+    if (it != codes->end()) return it->second;
+    std::string code = SPCODEFUNC(name);
+    codes->emplace(cp437::upper(name), code);
+    return code;
+  };
+  hooks.user_layer = [layers](char letter) { return (*layers)[static_cast<uint8_t>(letter)]; };
+  return hooks;
+}
+
 void MAKEO5T() {
   frame::RoutineScope routine("MAKEO5T", __LINE__);
   build_screen();
-  RawTableHooks hooks;
-  hooks.species_code = [](const std::string& name) { return SPCODEFUNC(name); };
-  hooks.user_layer = [](char letter) { return fileset::STR_H2U(letter); };
+  const RawTableHooks hooks = file_set_hooks();
   long shown_art = -1, shown_bar = -1;
   g_table = read_raw_table(hooks, [&](const ExportCounters& c, long col) {
     ui::set_color(settings().FARB_N);

@@ -29,6 +29,11 @@ void MAKEO5T();
 RawTable read_raw_table(const RawTableHooks& hooks,
                         const std::function<void(const ExportCounters&, long column)>& progress = {});
 
+// The build's hooks for the open file set: species codes through the
+// missing-code lookup (the internal list's codes read once beforehand),
+// user layer codes from the options table.
+RawTableHooks file_set_hooks();
+
 // The key handler of the species browse and of the Cornell header-field
 // browse: Esc and Enter end, X toggles the current row's mark, U asks for
 // the two constancy limits (species browse only).

@@ -199,9 +199,14 @@ long RawTableBuilder::add_releve(std::string_view code, bool excluded) {
 void RawTableBuilder::close_column() {
   if (open_col_ < 0) return;
   RawTable::Column& column = table_.columns_[static_cast<size_t>(open_col_)];
-  // One cell per row: the later line of the same row wins.
-  std::stable_sort(pending_.begin(), pending_.end(),
-                   [](const RawTable::ColumnCell& a, const RawTable::ColumnCell& b) { return a.row < b.row; });
+  // One cell per row: the later line of the same row wins.  A relevé has a
+  // few dozen lines: insertion sort, stable.
+  for (size_t i = 1; i < pending_.size(); ++i) {
+    const RawTable::ColumnCell c = pending_[i];
+    size_t j = i;
+    for (; j > 0 && pending_[j - 1].row > c.row; --j) pending_[j] = pending_[j - 1];
+    pending_[j] = c;
+  }
   column.first_cell = static_cast<uint32_t>(table_.cells_.size());
   for (size_t i = 0; i < pending_.size(); ++i) {
     if (i + 1 < pending_.size() && pending_[i + 1].row == pending_[i].row) continue;
@@ -214,6 +219,64 @@ void RawTableBuilder::close_column() {
   open_col_ = -1;
 }
 
+void RawTableBuilder::reserve_lines(size_t lines) { table_.entries_.reserve(lines); table_.cells_.reserve(lines); }
+
+namespace {
+
+// 64-bit FNV-1a with a final mix.
+uint64_t key_hash(std::string_view key) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : key) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  h ^= h >> 29;
+  h *= 0xbf58476d1ce4e5b9ull;
+  h ^= h >> 32;
+  return h;
+}
+
+void copy_padded(char (&to)[4], std::string_view from) {
+  const size_t n = std::min<size_t>(from.size(), 4);
+  std::memcpy(to, kBlankCell, 4);
+  std::memcpy(to, from.data(), n);
+}
+
+std::string_view trimmed_right(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+uint32_t RawTableBuilder::find_or_add(std::string_view key, uint64_t hash, bool& added) {
+  added = false;
+  if (slots_.empty() || row_keys_.size() * 2 >= slots_.size()) {
+    // Grow and reinsert.
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(1024, old.size() * 2), Slot{});
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& o : old) {
+      if (o.row == UINT32_MAX) continue;
+      size_t i = o.hash & mask;
+      while (slots_[i].row != UINT32_MAX) i = (i + 1) & mask;
+      slots_[i] = o;
+    }
+  }
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  for (;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.row == UINT32_MAX) break;
+    if (slot.hash == hash && row_keys_[slot.row] == key) return slot.row;
+  }
+  const uint32_t r = static_cast<uint32_t>(row_keys_.size());
+  slots_[i] = {hash, r};
+  row_keys_.emplace_back(key);
+  added = true;
+  return r;
+}
+
 bool RawTableBuilder::add_line(size_t col, std::string_view name, char str, std::string_view deck,
                                std::string_view soz, std::string_view vit) {
   if (static_cast<long>(col) != open_col_) {
@@ -222,21 +285,16 @@ bool RawTableBuilder::add_line(size_t col, std::string_view name, char str, std:
     RawTable::Column& column = table_.columns_[col];
     column.first_entry = static_cast<uint32_t>(table_.entries_.size());
   }
-  std::string_view stored = name.substr(0, RawTable::kNameWidth);
-  while (!stored.empty() && stored.back() == ' ') stored.remove_suffix(1);
-  key_.assign(stored);
-  for (char& ch : key_) ch = cp437::upper(ch);
-  key_ += str;
+  const std::string_view stored = trimmed_right(name.substr(0, RawTable::kNameWidth));
+  key_.resize(stored.size() + 1);
+  for (size_t i = 0; i < stored.size(); ++i) key_[i] = cp437::upper(stored[i]);
+  key_[stored.size()] = str;
 
   bool created = false;
-  uint32_t r = 0;
-  auto it = row_index_.find(key_);
-  if (it != row_index_.end()) {
-    r = it->second;
+  const uint32_t r = find_or_add(key_, key_hash(key_), created);
+  if (!created) {
     ++table_.rows_[r].STET;
   } else {
-    r = static_cast<uint32_t>(table_.rows_.size());
-    row_index_.emplace(key_, r);
     RawRow row;
     row.ARTNAME = std::string(stored);
     row.STR = str;
@@ -247,21 +305,23 @@ bool RawTableBuilder::add_line(size_t col, std::string_view name, char str, std:
     row.SPCODE1 = text::pad(hooks_.species_code ? hooks_.species_code(row.ARTNAME) : std::string(),
                             RawTable::kCodeWidth);
     table_.rows_.push_back(std::move(row));
-    created = true;
   }
 
   RawEntry e;
   e.row = r;
-  const size_t dn = std::min<size_t>(deck.size(), 4);
-  std::memcpy(e.deck, kBlankCell, 4);
-  std::memcpy(e.deck, deck.data(), dn);
+  copy_padded(e.deck, deck);
   table_.entries_.push_back(e);
 
+  // The cell: cover, sociability and vitality without trailing blanks,
+  // joined and cut to four.
   RawTable::ColumnCell c;
   c.row = r;
-  const std::string cell = join_cell(deck, soz, vit);
   std::memcpy(c.text, kBlankCell, 4);
-  std::memcpy(c.text, cell.data(), cell.size());
+  size_t at = 0;
+  for (std::string_view part : {deck, soz, vit}) {
+    part = trimmed_right(part);
+    for (size_t k = 0; k < part.size() && at < 4; ++k) c.text[at++] = part[k];
+  }
   pending_.push_back(c);
   return created;
 }
@@ -271,7 +331,8 @@ RawTable RawTableBuilder::finish() {
   table_.sort_orders();
   table_.renumber();
   table_.current_ = RowOrder::kLayerConstancy;
-  row_index_.clear();
+  slots_ = std::vector<Slot>();
+  row_keys_ = std::vector<std::string>();
   return std::move(table_);
 }
 

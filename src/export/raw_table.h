@@ -197,6 +197,8 @@ class RawTableBuilder {
   // ascending order.  Returns true when the line created a new row.
   bool add_line(size_t col, std::string_view name, char str, std::string_view deck,
                 std::string_view soz, std::string_view vit);
+  // Room for this many lines (the build knows them beforehand).
+  void reserve_lines(size_t lines);
   // Running counters (ANZART counts the rows created so far).
   const ExportCounters& counters() const { return table_.counters_; }
   // Renumbers, builds both orders, selects order 2 and hands the table out.
@@ -207,7 +209,15 @@ class RawTableBuilder {
 
   RawTableHooks hooks_;
   RawTable table_;
-  std::unordered_map<std::string, uint32_t> row_index_;  // upper(name)+STR -> row
+  // Rows found by upper(name)+STR: an open-addressing table of (hash, row)
+  // with the rows' keys beside it for the final comparison.
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t row = UINT32_MAX;
+  };
+  uint32_t find_or_add(std::string_view key, uint64_t hash, bool& added);
+  std::vector<Slot> slots_;
+  std::vector<std::string> row_keys_;
   std::string key_;
   long open_col_ = -1;
   std::vector<RawTable::ColumnCell> pending_;  // cells of the open column

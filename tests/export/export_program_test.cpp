@@ -130,6 +130,7 @@ TEST_F(ExportTest, WholeProgramCornellAndTable) {
       "{Enter}{Dump:menu}"             // Weiter >>
       "C{Down}{Enter}{Dump:title}{Enter}{Dump:written}{Enter}{Esc}"  // Cornell, TWINSPAN
       "R{Enter}{Enter}"                // tab-separated raw table
+      "T{Enter}{Enter}{Enter}"         // transposed table, in the order the table left
       "{Dump:back}{Esc}Q{Enter}";
   ASSERT_EQ(run_script(keys), 0);
   const auto& d = driver().dumps();
@@ -156,6 +157,8 @@ TEST_F(ExportTest, WholeProgramCornellAndTable) {
             "VEG.O5O Testwiesen" + crlf + "1 Aufnahmen wurden exkludiert, erstellt am 1998.03.05 14:07:09" + crlf);
   EXPECT_NE(table.find("Bromus erectus\tF\tK\tBromerec\t2\t100\tV\t0\t2a2\t1" + crlf), std::string::npos) << table;
   EXPECT_EQ(table.find("Fagus"), std::string::npos);
+  EXPECT_EQ(slurp(in_work("TRANSTAB.TXT")),
+            "ARTNAME\tBromerec\tSalvprat" + crlf + "VEG__001\t2a2\t+" + crlf + "VEG__003\t1\tr" + crlf + "\x1a");
 
   // R's vegan reads the Cornell file: included relevés by exported rows
   // with the transformed values.
