@@ -10,6 +10,7 @@
 #include "frame/settings.h"
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
+#include "platform/file_ops.h"
 #include "platform/text.h"
 #include "store/dbf_table.h"
 #include "ui/console.h"
@@ -125,6 +126,11 @@ void EXPORVEX4() {
   ui::clear_screen();
   ui::set_cursor(0, 0);
   write_predecessor_table(platform::resolve_for_create(name), src);
+  // The table replaces the file the check created: when ".DBF" was added,
+  // that file stands under the name as typed and still holds at most the two
+  // end-of-file bytes.
+  const std::string typed = text::trim(file);
+  if (name != typed && platform::file_exists(typed) && platform::file_size(typed) <= 2) platform::delete_file(typed);
   echo_text(predecessor_progress(src));
 }
 

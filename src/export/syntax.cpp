@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "export/text_export.h"
+#include "frame/error_screens.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
+#include "platform/dos_error.h"
+#include "platform/dos_path.h"
 #include "platform/drives.h"
 #include "platform/text.h"
+#include "store/errors.h"
 #include "ui/console.h"
 #include "ui/form_input.h"
 #include "ui/keyboard.h"
@@ -85,6 +89,7 @@ SyntaxFiles syntax_files(const RawTable& table, const SyntaxDigits& digits) {
 }
 
 void EXPSYNTAX() {
+  frame::RoutineScope routine("EXPSYNTAX", __LINE__);
   RawTable& table = raw_table();
   using namespace ui;
   frame::Settings& s = frame::settings();
@@ -139,6 +144,10 @@ void EXPSYNTAX() {
   const std::string names[3] = {text::trim(table_name), text::trim(rows_name), text::trim(cols_name)};
   const std::string* contents[3] = {&files.table, &files.row_labels, &files.column_labels};
   for (int i = 0; i < 3; ++i) {
+    // A name DOS would not create goes to the error screen, as a failed
+    // creation does.
+    if (!platform::valid_dos_file_name(names[i]))
+      throw store::OpenError("CREATE", names[i], platform::kDosPathNotFound);
     write_text_export(names[i], *contents[i]);
     echo_text(*contents[i]);
   }

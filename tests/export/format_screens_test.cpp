@@ -233,7 +233,8 @@ TEST_F(FormatScreensTest, EveryFormatFromTheExportMenu) {
 
 // TAB/ESPRESSO refuses a relevé with more species lines than its header
 // holds before anything is written; Esc in the SYN-TAX form writes nothing;
-// a cancelled VEGI names file leaves the data file alone.
+// a cancelled VEGI names file leaves the data file alone; a predecessor
+// table named without extension is written with ".DBF" alone.
 TEST_F(FormatScreensTest, RefusalAndCancels) {
   make_set();
   {
@@ -249,6 +250,7 @@ TEST_F(FormatScreensTest, RefusalAndCancels) {
       "{Down}{Down}{Down}{Down}{Down}{Enter}{Dump:refused}{Enter}"  // TAB
       "{Up}{Up}{Up}{Up}{Enter}{Esc}{Dump:syntax}"                  // SYN-TAX
       "{Up}{Up}{Enter}{Enter}{Esc}"                                // VEGI
+      "{Up}{Up}{Up}{Up}{Up}{Up}{Enter}{Enter}{Ctrl+Y}ALT{Enter}"   // predecessor table as ALT
       "{Enter}Q{Enter}";
   ASSERT_EQ(run_script(script), 0) << screens();
   EXPECT_FALSE(exists(in_work("TABELLE1.TAB")));
@@ -256,9 +258,27 @@ TEST_F(FormatScreensTest, RefusalAndCancels) {
   EXPECT_FALSE(exists(in_work("TABELLE1.LBZ")));
   EXPECT_TRUE(exists(in_work("AUFNLIST.ORI")));
   EXPECT_FALSE(exists(in_work("AUFNLIST.NAM")));
+  // The table gets ".DBF"; the file the check created under the typed name
+  // is gone.
+  EXPECT_TRUE(exists(in_work("ALT.DBF")));
+  EXPECT_FALSE(exists(in_work("ALT")));
   const std::string& refused = driver().dumps().at("refused");
   EXPECT_NE(refused.find("Aufnahme FMT__001 hat 1000 Datenzeilen,"), std::string::npos) << refused;
   EXPECT_NE(refused.find("Es wurde nichts geschrieben."), std::string::npos) << refused;
+}
+
+// A SYN-TAX file name that cannot be created ends on the open-error screen,
+// which names the export; nothing is written.
+TEST_F(FormatScreensTest, SyntaxNameThatCannotBeCreatedEndsOnTheErrorScreen) {
+  make_set();
+  EXPECT_EQ(run_script("{Enter}{Enter}E{Enter}"
+                       "{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Enter}{Ctrl+Y}{Enter}{Enter}{Enter}x"),
+            frame::kErrorExit);
+  EXPECT_EQ(testsupport::ScriptDriver::row(13).rfind("Unterprogramm:  EXPSYNTAX", 0), 0u)
+      << testsupport::ScriptDriver::row(13);
+  EXPECT_EQ(testsupport::ScriptDriver::row(15).rfind("Fehlerart    :  open error", 0), 0u);
+  EXPECT_FALSE(exists(in_work("TABELLE1.LBZ")));
+  EXPECT_FALSE(exists(in_work(".TXT")));
 }
 
 }  // namespace
