@@ -84,13 +84,21 @@ std::string OutputFiles::reserve(const std::string& target) {
 void OutputFiles::commit() {
   for (const Pending& p : pending_)
     if (!sync_file(p.temp)) throw Failure{kExitFailed, p.target + " kann nicht geschrieben werden: " + why(errno)};
+  std::vector<std::string> dirs;
   while (!pending_.empty()) {
     const Pending p = pending_.front();
     if (::rename(p.temp.c_str(), p.target.c_str()) != 0)
       throw Failure{kExitFailed, p.target + " kann nicht geschrieben werden: " + why(errno)};
+    dirs.push_back(fs::path(p.temp).parent_path().string());
     pending_.erase(pending_.begin());
   }
-  // The renames themselves reach the disk with their directories.
+  // The renames reach the disk with their directories.
+  for (const std::string& d : dirs) {
+    const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::fsync(fd);
+    ::close(fd);
+  }
 }
 
 }  // namespace orvex::cli
