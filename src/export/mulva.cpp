@@ -9,8 +9,8 @@
 #include "platform/cp437.h"
 #include "platform/text.h"
 #include "ui/console.h"
-#include "ui/screen_services.h"
 #include "ui/dialogs.h"
+#include "ui/screen_services.h"
 
 namespace orvex::exports {
 

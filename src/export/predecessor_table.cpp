@@ -1,9 +1,9 @@
 #include "export/predecessor_table.h"
 
-#include "export/export_menu.h"
 #include <cstring>
 #include <vector>
 
+#include "export/export_menu.h"
 #include "export/format_screens.h"
 #include "export/text_export.h"
 #include "frame/error_screens.h"

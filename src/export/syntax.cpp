@@ -1,8 +1,8 @@
 #include "export/syntax.h"
 
-#include "export/export_menu.h"
 #include <vector>
 
+#include "export/export_menu.h"
 #include "export/text_export.h"
 #include "frame/error_screens.h"
 #include "frame/settings.h"

@@ -1,9 +1,9 @@
 #include "export/tab_espresso.h"
 
-#include "export/export_menu.h"
 #include <algorithm>
 #include <numeric>
 
+#include "export/export_menu.h"
 #include "export/format_screens.h"
 #include "export/output_file.h"
 #include "export/text_export.h"

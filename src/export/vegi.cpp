@@ -1,8 +1,8 @@
 #include "export/vegi.h"
 
-#include "export/export_menu.h"
 #include <unordered_map>
 
+#include "export/export_menu.h"
 #include "export/format_screens.h"
 #include "export/output_file.h"
 #include "export/text_export.h"
