@@ -288,7 +288,7 @@ TEST_F(SaveKillTest, KilledSaveLeavesOldOrNewLinesAndNothingElseChanged) {
         keep_copy(copies);
         if (HasFailure()) return;
       }
-      EXPECT_TRUE(readable_by_dbfread(copies)) << s.what << ", " << k.what;
+      EXPECT_EQ(testsupport::dbfread_problems(copies), "") << s.what << ", " << k.what;
       EXPECT_TRUE(completed) << s.what << ", " << k.what;
       EXPECT_GE(killed, 3) << s.what << ", " << k.what;
     }
@@ -321,7 +321,7 @@ TEST_F(SaveKillTest, KilledUndoIsFinishedByTheNextOpening) {
       keep_copy(copies);
       if (HasFailure()) return;
     }
-    EXPECT_TRUE(readable_by_dbfread(copies));
+    EXPECT_EQ(testsupport::dbfread_problems(copies), "");
     EXPECT_TRUE(undone);
     EXPECT_GE(killed, 3);
   }
@@ -355,7 +355,7 @@ TEST_F(SaveKillTest, KilledDeletionLeavesTheReleveWholeOrGone) {
     keep_copy(copies);
     if (HasFailure()) return;
   }
-  EXPECT_TRUE(readable_by_dbfread(copies));
+  EXPECT_EQ(testsupport::dbfread_problems(copies), "");
   EXPECT_TRUE(completed);
   EXPECT_GE(killed, 3);
 }
