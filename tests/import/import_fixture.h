@@ -85,7 +85,7 @@ class ImportFixture : public SaveFixture {
     if (!s.cover.empty()) w.current().replace("DECKDISKRL", s.cover);
     ASSERT_TRUE(w.use(in_work(s.name + ".O5K")));
     for (w.current().go_top(); !w.current().eof(); w.current().skip())
-      if (trim_right(w.current().get("FIELD_NAME")) == "ORT")
+      if (rtrim(w.current().get("FIELD_NAME")) == "ORT")
         w.current().replace("FIELD_LEN", static_cast<double>(s.ort_width));
     ASSERT_TRUE(w.use(in_work(s.name + ".O5H")));
     for (const ReleveRow& r : s.releves) {
@@ -244,8 +244,8 @@ class ImportFixture : public SaveFixture {
     std::vector<ReleveRow> out;
     store::Area& h = frame::db().area(fileset::kAreaReleve);
     for (h.go_top(); !h.eof(); h.skip())
-      out.push_back({trim_right(h.get("ORIG_AUFNR")), trim_right(h.get("LANGTITEL")),
-                     trim_right(h.get("SELEKTIERT")), static_cast<int>(h.get_number("DATENZAHL"))});
+      out.push_back({rtrim(h.get("ORIG_AUFNR")), rtrim(h.get("LANGTITEL")),
+                     rtrim(h.get("SELEKTIERT")), static_cast<int>(h.get_number("DATENZAHL"))});
     return out;
   }
 
@@ -255,7 +255,7 @@ class ImportFixture : public SaveFixture {
     for (const DataRecord& r : data_records()) {
       if (r.deleted) continue;
       out.push_back(r.line);
-      out.back().code = trim_right(out.back().code);
+      out.back().code = rtrim(out.back().code);
     }
     return out;
   }
@@ -265,7 +265,7 @@ class ImportFixture : public SaveFixture {
     std::map<std::string, int> out;
     store::Area& a = frame::db().area(fileset::kAreaInternal);
     for (a.go_top(); !a.eof(); a.skip())
-      out[trim_right(a.get("ARTNAME"))] += static_cast<int>(a.get_number("STET"));
+      out[rtrim(a.get("ARTNAME"))] += static_cast<int>(a.get_number("STET"));
     return out;
   }
   static int internal_entries() {

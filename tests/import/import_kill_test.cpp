@@ -161,7 +161,7 @@ TEST_F(ImportKillTest, KilledImportLeavesTheSetAsBeforeOrWhole) {
         }
         if (HasFailure()) return;
       }
-      EXPECT_TRUE(readable_by_dbfread(copies));
+      EXPECT_EQ(testsupport::dbfread_problems(copies), "");
       EXPECT_TRUE(completed);
       EXPECT_GE(killed, 3);
     }

@@ -65,7 +65,7 @@ TEST_F(MatrixImportTest, DbaseMatrixFromEveryWriter) {
     EXPECT_EQ(lines[5], (StoredLine{"A1", 2, "Urtica dioica", "F", "1"}));
     EXPECT_EQ(lines[6], (StoredLine{"A2", 1, "Poa annua", "", "3"}));
     EXPECT_FALSE(frame::db().area(fileset::kAreaScratch).used());
-    EXPECT_TRUE(readable_by_dbfread());
+    EXPECT_EQ(outside_reader_problems(), "");
   }
 }
 

@@ -11,7 +11,7 @@ using testsupport::ImportFixture;
 using testsupport::ReleveRow;
 using testsupport::ScriptDriver;
 using testsupport::StoredLine;
-using testsupport::trim_right;
+using testsupport::rtrim;
 
 class OwnFormatImportTest : public ImportFixture {
  protected:
@@ -63,7 +63,7 @@ TEST_F(OwnFormatImportTest, TakesOverRelevesLinesAndSpeciesList) {
   EXPECT_EQ(releve_rows(), want);
   store::Area& h = frame::db().area(fileset::kAreaReleve);
   h.go_to(3);
-  EXPECT_EQ(trim_right(h.get("ORT")), "Ort von OTHRA001");
+  EXPECT_EQ(rtrim(h.get("ORT")), "Ort von OTHRA001");
   // Lines relevé by relevé in the source's relevé order, a code in other
   // case among them; the free line stays behind.
   const std::vector<StoredLine> lines = visible_lines();
@@ -79,7 +79,7 @@ TEST_F(OwnFormatImportTest, TakesOverRelevesLinesAndSpeciesList) {
                                                 {"Poa annua", 2}};
   EXPECT_EQ(internal_list(), want_list);
   EXPECT_EQ(internal_entries(), 6);
-  EXPECT_TRUE(readable_by_dbfread());
+  EXPECT_EQ(outside_reader_problems(), "");
 }
 
 // The open set chosen as its own source: every code is reported and

@@ -72,7 +72,7 @@ TEST_F(PredecessorImportTest, ConvertsWithTheLayerMappingFromEveryWriter) {
     EXPECT_EQ(std::vector<StoredLine>(lines.begin() + 4, lines.end()), want);
     open_set();
     EXPECT_EQ(internal_list()["Hedera helix"], 2);
-    EXPECT_TRUE(readable_by_dbfread());
+    EXPECT_EQ(outside_reader_problems(), "");
   }
 }
 

@@ -129,7 +129,7 @@ TEST_F(BackupTest, CopiesTheVisibleRecordsOfEveryTable) {
   EXPECT_EQ(w.current().record_count(), 4u);
   w.close_all();
   EXPECT_EQ(visible_records(on_stick("O5H")), 2);
-  EXPECT_TRUE(readable_by_dbfread(copies));
+  EXPECT_EQ(testsupport::dbfread_problems(copies), "");
 }
 
 // Refusals before anything is copied: Esc, a blank drive, an unmapped

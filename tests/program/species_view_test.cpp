@@ -56,7 +56,7 @@ class SpeciesViewTest : public testsupport::SaveFixture {
 
   static store::Area& data() { return db().area(fileset::kAreaData); }
   static std::string current_name() {
-    return data().eof() ? "<eof>" : testsupport::trim_right(data().get("ARTNAME"));
+    return data().eof() ? "<eof>" : testsupport::rtrim(data().get("ARTNAME"));
   }
   // Runs the view; true when it ended (false: it waited for more keys).
   static bool view(std::string_view keys) {
@@ -71,7 +71,7 @@ class SpeciesViewTest : public testsupport::SaveFixture {
   }
   static std::string code_of(uint32_t recno) {
     data().go_to(recno);
-    return testsupport::trim_right(data().get("SPCODE1"));
+    return testsupport::rtrim(data().get("SPCODE1"));
   }
 };
 
@@ -193,7 +193,7 @@ TEST_F(SpeciesViewTest, ReplacesTheNameEverywhere) {
     EXPECT_EQ(code_of(recno), names[i] == "Festuca nigrescens" ? "" : "C" + std::to_string(recno));
   }
   db().close_all();
-  EXPECT_TRUE(readable_by_dbfread());
+  EXPECT_EQ(outside_reader_problems(), "");
 }
 
 // Only Enter with a new, non-empty name replaces; a name differing only in
@@ -314,7 +314,7 @@ TEST_F(SpeciesViewTest, KilledReplacementLeavesOldOrNewNames) {
       }
       EXPECT_FALSE(exists(in_work("SAVE.O5J")));
       db().close_all();
-      EXPECT_TRUE(readable_by_dbfread());
+      EXPECT_EQ(outside_reader_problems(), "");
       if (HasFailure()) return;
     }
     EXPECT_TRUE(completed);
