@@ -33,20 +33,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double seconds_since(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-// Processor time of this process; on a machine shared with other work the
-// wall-clock figures are the targets, the processor time shows the share
-// this process got.
-double cpu_seconds() {
-  struct rusage ru {};
-  getrusage(RUSAGE_SELF, &ru);
-  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
 }  // namespace
 
 int main() {
@@ -67,11 +53,11 @@ int main() {
   // The raw table of all relevés, as the export menu builds it (species
   // codes from the internal list, user layer codes from the options).
   auto t0 = Clock::now();
-  double c0 = cpu_seconds();
+  double c0 = bench::cpu_seconds();
   const exports::RawTableHooks hooks = exports::file_set_hooks();
   exports::RawTable table = exports::read_raw_table(hooks);
-  const double build_s = seconds_since(t0);
-  std::printf("raw table build: %.3f s (processor %.3f s)\n", build_s, cpu_seconds() - c0);
+  const double build_s = bench::seconds_since(t0);
+  std::printf("raw table build: %.3f s (processor %.3f s)\n", build_s, bench::cpu_seconds() - c0);
   const double peak_mb = bench::peak_rss_mb();
   std::printf("raw table: %ld columns, %ld rows, %zu lines; peak memory %.0f MB (%.0f MB before the build)\n",
               table.counters().ANZAUF, table.counters().ANZART, table.entries_total(), peak_mb, before_mb);
@@ -80,13 +66,13 @@ int main() {
 
   // Cornell TWINSPAN file of the whole table.
   t0 = Clock::now();
-  c0 = cpu_seconds();
+  c0 = bench::cpu_seconds();
   exports::CornellOptions o;
   o.title = std::string(50, ' ');
   const std::string cep = exports::cornell_species_file(table, o);
   const int err = exports::write_export_file(platform::dos_name_of(dir + "/tmp/AUFNLIST.CEP"), cep);
-  const double cornell_s = seconds_since(t0);
-  std::printf("Cornell write: %.3f s (processor %.3f s)\n", cornell_s, cpu_seconds() - c0);
+  const double cornell_s = bench::seconds_since(t0);
+  std::printf("Cornell write: %.3f s (processor %.3f s)\n", cornell_s, bench::cpu_seconds() - c0);
   std::printf("Cornell file %.1f MB (write error %d)\n", static_cast<double>(cep.size()) / 1e6, err);
   bench::report("cornell_twinspan_write_100k_releves", cornell_s, "s", 1.0);
 
@@ -105,11 +91,11 @@ int main() {
   to.fileset_name = "BENCH.O5O";
   to.title = "Benchmark";
   t0 = Clock::now();
-  c0 = cpu_seconds();
+  c0 = bench::cpu_seconds();
   const std::string tsv = exports::tab_separated_table(small, to);
   exports::write_export_file(platform::dos_name_of(dir + "/tmp/TABELLE1.TXT"), tsv);
-  const double tsv_s = seconds_since(t0);
-  std::printf("tab-separated write: %.3f s (processor %.3f s)\n", tsv_s, cpu_seconds() - c0);
+  const double tsv_s = bench::seconds_since(t0);
+  std::printf("tab-separated write: %.3f s (processor %.3f s)\n", tsv_s, bench::cpu_seconds() - c0);
   std::printf("tab-separated table: %zu relevés x %ld rows, %.1f MB\n", small.column_count(),
               small.counters().ANZART, static_cast<double>(tsv.size()) / 1e6);
   bench::report("tab_separated_1000_releves_2000_rows", tsv_s, "s", 1.0);

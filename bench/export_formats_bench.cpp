@@ -36,25 +36,14 @@ constexpr int kLines = 30;
 constexpr int kSpecies = 1500;
 constexpr int kHeaderFields = 20;
 
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-// CPU seconds (user + system) of this process: shown beside the wall times,
-// which suffer when other work shares the machine.
-double cpu_seconds() {
-  struct rusage ru {};
-  getrusage(RUSAGE_SELF, &ru);
-  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
 // Runs fn and reports its wall time against the target, with its CPU time.
 template <class F>
 void measure(const std::string& name, F&& fn) {
-  const double c0 = cpu_seconds();
+  const double c0 = bench::cpu_seconds();
   const auto t0 = Clock::now();
   fn();
-  const double wall = seconds_since(t0);
-  std::printf("%s: cpu %.3f s\n", name.c_str(), cpu_seconds() - c0);
+  const double wall = bench::seconds_since(t0);
+  std::printf("%s: cpu %.3f s\n", name.c_str(), bench::cpu_seconds() - c0);
   bench::report(name, wall, "s", 1.0);
 }
 

@@ -33,17 +33,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double seconds_since(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double cpu_seconds() {
-  struct rusage ru {};
-  getrusage(RUSAGE_SELF, &ru);
-  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
 // Gives the keys in order, then Esc.
 class Keys : public ui::Frontend {
  public:
@@ -108,13 +97,13 @@ int main() {
     // BENCH.O5O is the first name; confirm with "j".
     Keys keys({ui::key::kEnter, 'j'});
     ui::set_frontend(&keys);
-    const double c0 = cpu_seconds();
+    const double c0 = bench::cpu_seconds();
     const auto t0 = Clock::now();
     import::IMPORTO5();
-    const double s = seconds_since(t0);
+    const double s = bench::seconds_since(t0);
     ui::set_frontend(nullptr);
     std::printf("own format: %u relevés, %u lines in %.2f s (cpu %.2f s)\n",
-                count(fileset::kAreaReleve), count(fileset::kAreaData), s, cpu_seconds() - c0);
+                count(fileset::kAreaReleve), count(fileset::kAreaData), s, bench::cpu_seconds() - c0);
     if (count(fileset::kAreaReleve) != bench::kReleves ||
         count(fileset::kAreaData) != static_cast<uint32_t>(bench::kReleves * bench::kLinesPerReleve)) {
       std::fprintf(stderr, "the import is incomplete\n");
@@ -156,13 +145,13 @@ int main() {
     // "M" moves to MATRIX.CSV; Enter chooses it and leaves the column check.
     Keys keys({'M', ui::key::kEnter, ui::key::kEnter});
     ui::set_frontend(&keys);
-    const double c0 = cpu_seconds();
+    const double c0 = bench::cpu_seconds();
     const auto t0 = Clock::now();
     import::IMPORTCSV();
-    const double s = seconds_since(t0);
+    const double s = bench::seconds_since(t0);
     ui::set_frontend(nullptr);
     std::printf("csv: %u relevés, %u lines in %.3f s (cpu %.3f s)\n", count(fileset::kAreaReleve),
-                count(fileset::kAreaData), s, cpu_seconds() - c0);
+                count(fileset::kAreaData), s, bench::cpu_seconds() - c0);
     if (count(fileset::kAreaReleve) != 255) {
       std::fprintf(stderr, "the import is incomplete\n");
       return 1;

@@ -46,17 +46,6 @@ constexpr int kSpecies = 5000;
 constexpr const char* kLayers = "ADFG";
 const char* const kCovers[] = {"r", "+", "1", "2a", "2b", "3", "4", "5"};
 
-double cpu_seconds() {
-  struct rusage ru {};
-  getrusage(RUSAGE_SELF, &ru);
-  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-double seconds_since(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
 class RecordBuilder {
  public:
   explicit RecordBuilder(const store::DbfTable& t) : t_(t), rec_(t.blank_record()) {}
@@ -176,7 +165,7 @@ void generate(const std::string& dir, const std::vector<std::string>& names) {
   }
   std::FILE* f = std::fopen((dir + "/complete").c_str(), "w");
   if (f) std::fclose(f);
-  std::printf("generated in %.1f s\n", seconds_since(t0));
+  std::printf("generated in %.1f s\n", bench::seconds_since(t0));
 }
 
 }  // namespace
@@ -209,10 +198,10 @@ int main() {
   // The closing menu's ">> Weiter".
   ui::keyboard().stuff(std::vector<int>{ui::key::kEnter});
   const auto t_assign = Clock::now();
-  double c0 = cpu_seconds();
+  double c0 = bench::cpu_seconds();
   const bool ok = indicator::ZWZUORDNEN();
-  const double assign = seconds_since(t_assign);
-  std::printf("assignment cpu %.3f s\n", cpu_seconds() - c0);
+  const double assign = bench::seconds_since(t_assign);
+  std::printf("assignment cpu %.3f s\n", bench::cpu_seconds() - c0);
   if (!ok) {
     std::fprintf(stderr, "the assignment run did not end normally\n");
     return 1;
@@ -225,10 +214,10 @@ int main() {
   z.weights = indicator::fixed_weighting();
   z.GEW_STRING = indicator::MACHE_GEW_(z.weights);
   const auto t_list = Clock::now();
-  c0 = cpu_seconds();
+  c0 = bench::cpu_seconds();
   indicator::ZWAUSGABE();
-  std::printf("list cpu %.3f s\n", cpu_seconds() - c0);
-  bench::report("indicator_list_diagram_only_100k_releves", seconds_since(t_list), "s", 5.0);
+  std::printf("list cpu %.3f s\n", bench::cpu_seconds() - c0);
+  bench::report("indicator_list_diagram_only_100k_releves", bench::seconds_since(t_list), "s", 5.0);
 
   store::Area& results = frame::db().area(indicator::kAreaResult);
   std::printf("result table: %u records\n", results.record_count());
@@ -244,7 +233,7 @@ int main() {
   for (const Output& o : outputs) {
     const auto t0 = Clock::now();
     o.write(results, o.file);
-    bench::report(o.name, seconds_since(t0), "s", 1.0);
+    bench::report(o.name, bench::seconds_since(t0), "s", 1.0);
   }
   ui::set_frontend(nullptr);
   frame::db().close_all();

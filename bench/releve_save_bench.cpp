@@ -36,17 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double seconds_since(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double cpu_seconds() {
-  struct rusage ru {};
-  getrusage(RUSAGE_SELF, &ru);
-  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
 void start(const std::string& dir) {
   frame::reset_program_state();
   frame::S5INI();
@@ -103,17 +92,17 @@ int main() {
     std::fprintf(stderr, "the file set could not be opened\n");
     return 1;
   }
-  std::printf("first opening %.3f s\n", seconds_since(t_first));
+  std::printf("first opening %.3f s\n", bench::seconds_since(t_first));
   finish(dir);
 
   std::vector<double> opens;
   for (int run = 0; run < 3; ++run) {
     start(dir);
-    const double c0 = cpu_seconds();
+    const double c0 = bench::cpu_seconds();
     const auto t0 = Clock::now();
     fileset::DATEILADEN("BENCH.O5O");
-    opens.push_back(seconds_since(t0));
-    std::printf("opening %.3f s (cpu %.3f s)\n", opens.back(), cpu_seconds() - c0);
+    opens.push_back(bench::seconds_since(t0));
+    std::printf("opening %.3f s (cpu %.3f s)\n", opens.back(), bench::cpu_seconds() - c0);
     if (run < 2) finish(dir);
   }
   bench::report("fileset_open_100k_releves_3m_lines", *std::max_element(opens.begin(), opens.end()), "s", 3.0);
@@ -138,13 +127,13 @@ int main() {
     releves.go_to(static_cast<uint32_t>(i + 1));
     auto t0 = Clock::now();
     releve::save_releve(code);
-    grow.push_back(seconds_since(t0) * 1000.0);
+    grow.push_back(bench::seconds_since(t0) * 1000.0);
 
     fill_work(names, old_species);
     releves.go_to(static_cast<uint32_t>(i + 1));
     t0 = Clock::now();
     releve::save_releve(code);
-    shrink.push_back(seconds_since(t0) * 1000.0);
+    shrink.push_back(bench::seconds_since(t0) * 1000.0);
   }
   std::printf("saves of 60 lines (ms):");
   for (double g : grow) std::printf(" %.1f", g);

@@ -33,23 +33,13 @@ namespace {
 
 constexpr int kEvery = 100;  // 3,000,000 / 100 = 30,000 lines
 
-double seconds_since(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double cpu_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
 // Wall-clock time is the figure that counts; the processor time beside it
 // tells a slow run on a busy machine from slow code.
 struct Timer {
   Clock::time_point wall = Clock::now();
-  double cpu = cpu_seconds();
-  double seconds() const { return seconds_since(wall); }
-  double cpu_used() const { return cpu_seconds() - cpu; }
+  double cpu = bench::cpu_seconds();
+  double seconds() const { return bench::seconds_since(wall); }
+  double cpu_used() const { return bench::cpu_seconds() - cpu; }
 };
 
 }  // namespace

@@ -1,10 +1,8 @@
 #include "export/output_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 
+#include "export/export_screens.h"
 #include "frame/error_screens.h"
 #include "frame/settings.h"
 #include "platform/cp437.h"
@@ -28,26 +26,6 @@ using frame::settings;
 namespace {
 
 constexpr int kPathWidth = 60;
-
-// Creates (or empties) the file and writes `content`; 0 or the DOS error.
-int create_file(const std::string& full_name, std::string_view content) {
-  const std::string host = platform::resolve_for_create(full_name);
-  const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return platform::dos_error_from_errno(errno);
-  int err = 0;
-  size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = platform::dos_error_from_errno(errno);
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 && err == 0) err = platform::dos_error_from_errno(errno);
-  return err;
-}
 
 void message(int top, int bottom, const std::vector<std::pair<int, std::string>>& texts, int ok_row) {
   ui::panel(settings().FWARN1, top, 20, bottom, 60);
@@ -92,7 +70,7 @@ bool OUTFILTEST(int, int, const std::string& name, const std::string& path) {
       const bool yes = ui::JANEIN(12, 35, 1);
       keep.restore();
       if (!yes) return false;
-      err = create_file(full, {});
+      err = write_export_file(full, {});
     }
     if (err != 0) {
       const std::string reason = err == platform::kDosAccessDenied
@@ -104,7 +82,7 @@ bool OUTFILTEST(int, int, const std::string& name, const std::string& path) {
     return true;
   }
 
-  if (create_file(full, "\x1a\x1a") != 0) {
+  if (write_export_file(full, "\x1a\x1a") != 0) {
     message(9, 15, {{10, "Datei kann nicht erstellt werden!"}, {11, full}}, 12);
     return false;
   }

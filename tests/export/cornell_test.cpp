@@ -40,7 +40,7 @@ std::vector<std::string> lines_of(const std::string& bytes) {
 
 std::string sp(int i) {
   char b[16];
-  std::snprintf(b, sizeof b, "Spec%04d", i);
+  std::snprintf(b, sizeof b, "Herb%04d", i);
   return b;
 }
 
@@ -54,7 +54,7 @@ TEST(CornellTransform, FirstMatchingCodeCaseSensitive) {
   for (const auto& [text, value] : numbers) EXPECT_EQ(leading_number(text), value) << text;
 }
 
-TEST(CornellSpeciesFile, TwinspanLayoutLabelsAndExclusion) {
+TEST(CornellHerbiesFile, TwinspanLayoutLabelsAndExclusion) {
   // Relevé 1: 15 species; relevé 2: only an excluded species; relevé 3:
   // species 12 with cover 2b, and a species in layers F and B.
   std::vector<ReleveValues> rel(3);
@@ -74,7 +74,7 @@ TEST(CornellSpeciesFile, TwinspanLayoutLabelsAndExclusion) {
   o.title = "Titel der Datei" + std::string(5, ' ');
   const std::string bytes = cornell_species_file(t, o);
   const std::vector<std::string> l = lines_of(bytes);
-  // Species numbers: Spec0001/B 1, Spec0001/F 2, Spec0002 3, ... Spec0015 16.
+  // Herbies numbers: Herb0001/B 1, Herb0001/F 2, Herb0002 3, ... Herb0015 16.
   const std::vector<std::string> expected = {
       "Titel der Datei     ",
       "(I3,1X,7(1X,I3,1X,F5.2))" + std::string(45, ' ') + "7",
@@ -83,8 +83,8 @@ TEST(CornellSpeciesFile, TwinspanLayoutLabelsAndExclusion) {
       "  1   16  2.00",
       "  3   13  6.00   1  1.00",
       "00000",
-      "Spec000bSpec0001Spec0002Spec0003Spec0004Spec0005Spec0006Spec0007Spec0008Spec0009",
-      "Spec0010Spec0011Spec0012Spec0013Spec0014Spec0015",
+      "Herb000bHerb0001Herb0002Herb0003Herb0004Herb0005Herb0006Herb0007Herb0008Herb0009",
+      "Herb0010Herb0011Herb0012Herb0013Herb0014Herb0015",
       "AB___001AB___002AB___003",
   };
   EXPECT_EQ(l, expected);
@@ -103,7 +103,7 @@ TEST(CornellSpeciesFile, TwinspanLayoutLabelsAndExclusion) {
   EXPECT_EQ(v[5], "       3 13   6.00  1   1.00");
 }
 
-TEST(CornellSpeciesFile, NumbersThatDoNotFitWidenTheirFields) {
+TEST(CornellHerbiesFile, NumbersThatDoNotFitWidenTheirFields) {
   // A blank cover scale writes the leading number: 100 needs F6.2.
   std::vector<ReleveValues> rel(1);
   rel[0].code = "A0000001";
@@ -140,7 +140,7 @@ TEST(CornellSpeciesFile, NumbersThatDoNotFitWidenTheirFields) {
   EXPECT_EQ(l[1001], "    10001000   3.00");
 }
 
-TEST(CornellSpeciesFile, NoIncludedRelevesWritesTheFixedLinesOnly) {
+TEST(CornellHerbiesFile, NoIncludedRelevesWritesTheFixedLinesOnly) {
   RawTable t = build_raw_table({{"A0000001", true, {{"Poa", 'F', "1", "", ""}}}}, hooks());
   CornellOptions o;
   o.title = "T";

@@ -134,13 +134,13 @@ class ImportFixture : public SaveFixture {
     }
     if (writer == Writer::kPythonDbf) {
       std::ostringstream py;
-      py << "import dbf\nspecs=[";
-      std::string spec;
+      py << "import dbf\n";
+      std::string layout;  // "NAME C(50); WERT N(5,1)"
       for (const auto& f : fields) {
-        spec += (spec.empty() ? "" : "; ") + f.name + " " + f.type + "(" + std::to_string(f.width) +
+        layout += (layout.empty() ? "" : "; ") + f.name + " " + f.type + "(" + std::to_string(f.width) +
                 (f.type == 'N' ? "," + std::to_string(f.decimals) : "") + ")";
       }
-      py << "]\nt=dbf.Table(r'" << path << "', '" << spec
+      py << "t=dbf.Table(r'" << path << "', '" << layout
          << "', dbf_type='db3', codepage='cp437')\nt.open(dbf.READ_WRITE)\n";
       for (const auto& r : rows) {
         py << "t.append((";
