@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,13 @@ void report(const std::string& name, double value, const std::string& unit, doub
 
 // Working directory for generated benchmark data (ORVEX_BENCH_DIR or build/bench-data).
 std::string data_dir();
+
+// Wall-clock seconds since t0.
+double seconds_since(std::chrono::steady_clock::time_point t0);
+
+// Processor seconds (user + system) of this process so far: shown beside the
+// wall times, which suffer when other work shares the machine.
+double cpu_seconds();
 
 // Peak resident set size of this process in megabytes.
 double peak_rss_mb();

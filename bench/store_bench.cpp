@@ -28,19 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double seconds_since(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-// CPU seconds (user + system) of this process: shown beside the wall times,
-// which suffer when other work shares the machine.
-double cpu_seconds() {
-  struct rusage ru {};
-  getrusage(RUSAGE_SELF, &ru);
-  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
 constexpr int kReleves = 100000;
 constexpr int kLines = 30;
 
@@ -108,7 +95,7 @@ double timed(const std::string& cmd) {
   auto t0 = Clock::now();
   int rc = std::system(cmd.c_str());
   if (rc != 0) return -1;
-  return seconds_since(t0);
+  return bench::seconds_since(t0);
 }
 
 bool have(const char* tool) {
@@ -125,7 +112,7 @@ int main() {
   if (!fs::exists(table) || fs::file_size(table) != expected_size) {
     auto t0 = Clock::now();
     generate(table);
-    std::printf("generated %s in %.1f s\n", table.c_str(), seconds_since(t0));
+    std::printf("generated %s in %.1f s\n", table.c_str(), bench::seconds_since(t0));
   }
   const double file_mb = static_cast<double>(fs::file_size(table)) / (1024.0 * 1024.0);
 
@@ -135,12 +122,12 @@ int main() {
 
   // 1. Open and build the ordering.
   const double rss_before = bench::peak_rss_mb();
-  double c0 = cpu_seconds();
+  double c0 = bench::cpu_seconds();
   auto t0 = Clock::now();
   areas.use(table);
   areas.create_index("upper(AUFNCODE)+str(ALFDNR,4)", index);
-  const double build_s = seconds_since(t0);
-  std::printf("  (cpu %.3f s)\n", cpu_seconds() - c0);
+  const double build_s = bench::seconds_since(t0);
+  std::printf("  (cpu %.3f s)\n", bench::cpu_seconds() - c0);
   const double rss_after = bench::peak_rss_mb();
   bench::report("store_open_and_index_3m", build_s, "s", 1.2);
   bench::report("store_index_build_peak_rss", std::max(rss_before, rss_after), "MB", file_mb + 300);
@@ -159,7 +146,7 @@ int main() {
   }
   long lines_read = 0;
   std::size_t checksum = 0;
-  c0 = cpu_seconds();
+  c0 = bench::cpu_seconds();
   t0 = Clock::now();
   for (const std::string& c : codes) {
     if (!a.seek(c)) continue;
@@ -168,8 +155,8 @@ int main() {
       ++lines_read;
     }
   }
-  const double seek_us = seconds_since(t0) * 1e6 / seeks;
-  std::printf("  (cpu %.3f us per relevé)\n", (cpu_seconds() - c0) * 1e6 / seeks);
+  const double seek_us = bench::seconds_since(t0) * 1e6 / seeks;
+  std::printf("  (cpu %.3f us per relevé)\n", (bench::cpu_seconds() - c0) * 1e6 / seeks);
   if (lines_read != static_cast<long>(seeks) * kLines)
     std::printf("unexpected: %ld lines read (checksum %zu)\n", lines_read, checksum);
   bench::report("store_seek_releve_30_lines", seek_us, "us", 20);
@@ -177,25 +164,25 @@ int main() {
   // 3. Replaces that move records inside the ordering.
   const int replaces = 10000;
   const uint32_t count = a.record_count();
-  c0 = cpu_seconds();
+  c0 = bench::cpu_seconds();
   t0 = Clock::now();
   for (int i = 0; i < replaces; ++i) {
     a.go_to(1 + static_cast<uint32_t>(rng() % count));
     a.replace("AUFNCODE", releve_code(static_cast<int>(rng() % kReleves)));
   }
-  const double replace_s = seconds_since(t0);
-  std::printf("  (cpu %.3f s)\n", cpu_seconds() - c0);
+  const double replace_s = bench::seconds_since(t0);
+  std::printf("  (cpu %.3f s)\n", bench::cpu_seconds() - c0);
   bench::report("store_10000_moving_replaces", replace_s, "s", 0.2);
   areas.close_all();
 
   // 4. Copy to delimited text in record order.
   areas.use(table);
   const std::string csv = dir + "/RELEVE3M.TXT";
-  c0 = cpu_seconds();
+  c0 = bench::cpu_seconds();
   t0 = Clock::now();
   store::copy_to_delimited(areas.current(), csv);
-  const double copy_s = seconds_since(t0);
-  std::printf("  (cpu %.3f s)\n", cpu_seconds() - c0);
+  const double copy_s = bench::seconds_since(t0);
+  std::printf("  (cpu %.3f s)\n", bench::cpu_seconds() - c0);
   bench::report("store_copy_delimited_3m", copy_s, "s", 1.5);
   areas.close_all();
 

@@ -5,7 +5,7 @@
 #   scripts/ensure-packages.sh build|test|bench
 set -e
 build="cmake ninja-build g++ make libncurses-dev"
-test_pkgs="$build libgtest-dev python3-dbfread python3-dbf tmux"
+test_pkgs="$build libgtest-dev python3-dbfread python3-dbf tmux r-base-core r-cran-vegan"
 bench="$build gdal-bin dbview"
 case "$1" in
   build) want="$build" ;;

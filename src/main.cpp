@@ -2,8 +2,9 @@
 // with --keys), installs it, runs the program and turns every way it ends
 // into the process exit code, giving the terminal back on the way out.
 //
-//   orvex [program arguments]
-//   orvex --keys FILE [--dump FILE] [--dump-dir DIR] [--dump-attrs] [program arguments]
+//   orvex
+//   orvex --keys FILE [--dump FILE] [--dump-dir DIR] [--dump-attrs]
+//   orvex --help | --version | export ...   (the command-line mode, cli/)
 //
 // Exit codes besides the program's own: 2 bad options or key script, 3 the
 // key script ran out while the program waited for a key.
@@ -12,14 +13,17 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "terminal/terminal_frontend.h"
 #include "app/program_entry.h"
+#include "cli/command_line.h"
+#include "platform/file_seam.h"
+#include "terminal/terminal_frontend.h"
 #include "ui/frontend.h"
 #include "ui/key_script.h"
 
@@ -66,8 +70,10 @@ Options parse_options(int argc, char** argv) {
     } else if (arg == "--dump-attrs") {
       if (inline_value) throw UsageError{"--dump-attrs hat keinen Wert"};
       o.dump_attrs = true;
+    } else if (arg.rfind("-", 0) == 0) {
+      throw UsageError{"unbekannte Option " + arg + " (orvex --help)"};
     } else {
-      o.program_args.push_back(argv[i]);
+      throw UsageError{"unbekannter Befehl " + arg + " (orvex --help)"};
     }
   }
   if (!o.keys && (o.dump || o.dump_dir || o.dump_attrs))
@@ -79,11 +85,11 @@ Options parse_options(int argc, char** argv) {
 // Writing a dump fails only on a bad path or a full disk; the run is then
 // worthless as a test, so it ends at once instead of carrying on half-recorded.
 void write_dump_file(const std::filesystem::path& path, const orvex::ui::VirtualScreen& screen, bool attrs) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  const std::string text = screen.dump(attrs);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) {
+  try {
+    orvex::platform::AppendStream out(path.string());
+    out.write(screen.dump(attrs));
+    out.close();
+  } catch (const orvex::platform::FileError&) {
     std::fprintf(stderr, "orvex: Bildschirmabzug %s kann nicht geschrieben werden\n", path.string().c_str());
     std::fflush(nullptr);
     std::_Exit(kExitUsage);
@@ -179,6 +185,10 @@ int run_terminal(Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The command-line mode runs without any front end.
+  if (const std::optional<int> code =
+          orvex::cli::run_command_line(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr))
+    return *code;
   try {
     Options o = parse_options(argc, argv);
     return o.keys ? run_key_script(o) : run_terminal(o);

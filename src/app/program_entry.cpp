@@ -5,11 +5,16 @@
 #include <exception>
 
 #include "app/options_menu.h"
+#include "export/export_menu.h"
+#include "fileset/backup.h"
 #include "fileset/fileset.h"
 #include "frame/error_screens.h"
 #include "frame/frame.h"
 #include "frame/settings.h"
+#include "import/import.h"
+#include "indicator/indicator.h"
 #include "releve/releve_list.h"
+#include "releve/species_view.h"
 #include "ui/dialogs.h"
 #include "ui/screen_services.h"
 
@@ -26,19 +31,26 @@ void install_list_actions() {
   a.options_menu = [] { O5OPTIO3(); };
 
   // Relevé data by species.
-  a.species_view = nullptr;
+  a.species_view = [] { releve::ARTANSICHT(); };
 
   // Export menu.
-  a.export_menu = nullptr;
+  a.export_menu = [] { return exports::O5EXPOR3(); };
 
-  // Indicator values.
-  a.indicator = nullptr;
+  // Indicator values.  The function opens its table in area 1, where the
+  // shared species list is open: CLOSEO5X clears the list's in-use mark
+  // first, as the normal exit does, since the program ends without the
+  // shutdown when the function returns.
+  a.indicator = [] {
+    frame::CLOSEO5X();
+    indicator::O5ZEIGW();
+    return true;
+  };
 
   // Import menu.
-  a.import_menu = nullptr;
+  a.import_menu = import::O5IMPORT;
 
   // Backup copy.
-  a.backup = nullptr;
+  a.backup = [] { fileset::SICHKOPIE(); };
 }
 
 // Settings, title screen and configuration, layer descriptions, the title

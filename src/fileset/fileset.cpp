@@ -84,6 +84,8 @@ void options_in_use_box(const std::string& path) {
   ui::set_color(s.FARB_N);
 }
 
+}  // namespace
+
 // Step 4 of the opening: the species list named by the options table, then
 // the same name in the program directory, then the file name at the network
 // location with shared opening.  The path that worked goes into the settings
@@ -114,6 +116,8 @@ int open_species_list(const std::string& stored) {
   s.EXTARTLIST = path;
   return r;
 }
+
+namespace {
 
 // The in-use mark sits in the first character of record 1's name.
 bool mark_left_set(store::Area& list) {

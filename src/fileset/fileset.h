@@ -32,6 +32,14 @@ bool NEUDATVALI(int row, int col, const std::string& name);
 // A relevé table without TEMPORD ends the program (O5QUIT(2)).
 std::string DATEILADEN(const std::string& path);
 
+// Step 4 of the opening: the shared species list named by the options
+// table (`stored`, its EXTARTLIST), then the same name in the program
+// directory, then the file name at the network location with shared
+// opening, into area 1.  The path that worked goes into the settings
+// record's EXTARTLIST.  1 on success, otherwise the last dbuse result (-1
+// missing, -2 held by another program).
+int open_species_list(const std::string& stored);
+
 // True while the relevé table, the relevé data and the internal species list
 // are open (areas 3, 4 and 7): after a failed DATEILADEN this is false.
 bool fileset_open();

@@ -199,6 +199,14 @@ bool copy_file(std::string_view from, std::string_view to) {
   return true;
 }
 
+bool same_file(std::string_view dos_a, std::string_view dos_b) {
+  ResolvedPath a = resolve(dos_a), b = resolve(dos_b);
+  if (a.error != 0 || b.error != 0) return false;
+  struct stat sa, sb;
+  if (::stat(a.host.c_str(), &sa) != 0 || ::stat(b.host.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool delete_file(std::string_view dos_name) {
   ResolvedPath r = resolve(dos_name);
   if (r.error != 0) return fail(r.error);

@@ -53,6 +53,10 @@ int64_t file_size(std::string_view dos_name);
 // keeps the source's date and time, as DOS COPY does.
 bool copy_file(std::string_view from, std::string_view to);
 
+// True when both names are one existing file (the same file reached over
+// two drives or spellings included).
+bool same_file(std::string_view dos_a, std::string_view dos_b);
+
 // Deletes one file (not a directory).
 bool delete_file(std::string_view dos_name);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/dos_error.h"
@@ -149,7 +150,8 @@ void FileSeam::sync_directory(const std::string& dir) {
   const int r = ::fsync(fd);
   const int err = errno;
   ::close(fd);
-  if (r != 0 && err != EINVAL) throw FileError("fsync", dir, err);
+  // Some file systems cannot sync a directory; the entry change has happened.
+  if (r != 0 && err != EINVAL && err != EROFS) throw FileError("fsync", dir, err);
 }
 
 std::string host_dir_of_path(const std::string& host_path) {

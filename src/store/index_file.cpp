@@ -245,10 +245,12 @@ void IndexFile::reseal(std::string& image) {
 void IndexFile::build_from(const RecordSource& records) {
   const int kl = key_.length();
   const std::size_t n = records.count;
-  std::vector<char> keys(n * kl);
+  // Every key is written before it is read: no clearing of a buffer that
+  // holds a key for each of millions of records.
+  std::unique_ptr<char[]> keys(new char[std::max<std::size_t>(1, n * static_cast<std::size_t>(kl))]);
   for (std::size_t i = 0; i < n; ++i)
-    key_.evaluate_into(records.read(static_cast<uint32_t>(i + 1)), keys.data() + i * kl);
-  ordering_.build(keys.data(), n);
+    key_.evaluate_into(records.read(static_cast<uint32_t>(i + 1)), keys.get() + i * kl);
+  ordering_.build(keys.get(), n);
 }
 
 void IndexFile::rebuild(const RecordSource& records) {

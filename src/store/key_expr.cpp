@@ -1,5 +1,7 @@
 #include "store/key_expr.h"
 
+#include <array>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -565,8 +567,16 @@ void KeyExpr::evaluate_into(const char* record, char* out) const {
         std::memcpy(d, record + s.src, s.len);
         break;
       case Step::kCopyUpper: {
-        const char* src = record + s.src;
-        for (int i = 0; i < s.len; ++i) d[i] = cp437::upper(src[i]);
+        // A table instead of the rule's comparisons: this runs for every
+        // byte of every key when a large table is indexed.
+        static const std::array<char, 256> kUpper = [] {
+          std::array<char, 256> t{};
+          for (int c = 0; c < 256; ++c)
+            t[static_cast<std::size_t>(c)] = static_cast<char>(cp437::upper(static_cast<uint8_t>(c)));
+          return t;
+        }();
+        const auto* src = reinterpret_cast<const uint8_t*>(record + s.src);
+        for (int i = 0; i < s.len; ++i) d[i] = kUpper[src[i]];
         break;
       }
       case Step::kLiteral:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace orvex::store {
@@ -27,13 +28,24 @@ void sort_small(char* a, std::size_t n, int e, int depth) {
   }
 }
 
+// Sorts n entries of e bytes (key, then the record number big endian) that
+// agree in their first `depth` bytes.  Entries come in record-number order
+// and every pass keeps the order of equal bytes, so a group whose keys are
+// all the same is in order already: it needs no pass over the remaining key
+// bytes (a name on thousands of lines would otherwise take one pass per
+// trailing blank).
 void radix_sort(char* a, char* scratch, std::size_t n, int e, int depth) {
+  const int key_end = e - 4;
   for (;;) {
     if (n < 48) {
       sort_small(a, n, e, depth);
       return;
     }
-    if (depth >= e) return;
+    if (depth >= key_end) return;
+    const std::size_t rest = static_cast<std::size_t>(key_end - depth);
+    std::size_t same = 1;
+    while (same < n && std::memcmp(a + depth, a + same * e + depth, rest) == 0) ++same;
+    if (same == n) return;
     std::size_t count[256] = {};
     for (std::size_t i = 0; i < n; ++i) ++count[static_cast<uint8_t>(a[i * e + depth])];
     if (count[static_cast<uint8_t>(a[depth])] == n) {
@@ -160,14 +172,16 @@ void Ordering::build(const char* keys, std::size_t n) {
   clear();
   if (n == 0) return;
   const int e = entry_size_;
-  std::vector<char> sorted(n * e);
+  // Left uninitialised: every byte is written before it is read, and on a
+  // table of millions of records clearing them first costs as much again.
+  std::unique_ptr<char[]> sorted(new char[n * e]);
   for (std::size_t i = 0; i < n; ++i)
-    make_entry(sorted.data() + i * e, keys + i * key_length_, static_cast<uint32_t>(i + 1));
+    make_entry(sorted.get() + i * e, keys + i * key_length_, static_cast<uint32_t>(i + 1));
   {
-    std::vector<char> scratch(n * e);
-    radix_sort(sorted.data(), scratch.data(), n, e, 0);
+    std::unique_ptr<char[]> scratch(new char[n * e]);
+    radix_sort(sorted.get(), scratch.get(), n, e, 0);
   }
-  layout_sorted(sorted.data(), n);
+  layout_sorted(sorted.get(), n);
 }
 
 bool Ordering::assign_sorted(const char* entries, std::size_t n) {

@@ -6,8 +6,22 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
+#include "platform/file_seam.h"
 
 namespace orvex::store {
+
+namespace {
+
+// The structure table is a scratch file: gone or not, the creation's own
+// outcome is what the caller hears about.
+void remove_quietly(const std::string& dos_name) {
+  try {
+    platform::file_seam().remove(platform::resolve_path(dos_name));
+  } catch (const platform::FileError&) {
+  }
+}
+
+}  // namespace
 
 std::vector<FieldSpec> structure_fields() {
   return {{"FIELD_NAME", 'C', 10, 0},
@@ -139,10 +153,10 @@ void o5dcreate(WorkAreas& areas, const std::string& dos_name, std::string_view d
   try {
     create_from_structure(areas, dos_name, temp_name);
   } catch (...) {
-    std::remove(platform::resolve_path(temp_name).c_str());
+    remove_quietly(temp_name);
     throw;
   }
-  std::remove(platform::resolve_path(temp_name).c_str());
+  remove_quietly(temp_name);
 }
 
 }  // namespace orvex::store

@@ -407,6 +407,16 @@ void Area::close_indexes() {
   for (auto& i : ix) i->close();
 }
 
+std::string Area::index_path(int n) const {
+  if (n < 1 || n > static_cast<int>(indexes_.size())) return {};
+  return indexes_[static_cast<std::size_t>(n - 1)]->path();
+}
+
+std::string Area::order_key_text() const {
+  const KeyExpr* k = control_key();
+  return k ? k->text() : std::string();
+}
+
 void Area::set_order(int n) {
   table("SET ORDER");
   pos_ok_ = false;

@@ -120,6 +120,10 @@ class Area {
   void set_order(int n);
   int order() const { return order_; }
   int index_count() const { return static_cast<int>(indexes_.size()); }
+  // Host path of the n-th attached index file (1-based); empty when none.
+  std::string index_path(int n) const;
+  // Key text of the controlling order ("upper(ARTNAME)"); empty without one.
+  std::string order_key_text() const;
   // Rebuilds every attached index from the table (exclusive use only).
   void reindex();
   // The key of the controlling order for the current record (empty

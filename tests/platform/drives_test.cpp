@@ -1,6 +1,7 @@
 #include "platform/drives.h"
 
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -118,12 +119,25 @@ TEST_F(DrivesTest, VolumeLabels) {
   EXPECT_EQ(volume_label('C'), "");  // the host root has no name
 }
 
+// The bytes an ordinary user may still write on the file system of the
+// drive's current directory (not counting what is kept for root); drives
+// that are not ready have none.
 TEST_F(DrivesTest, FreeSpaceOfReadyDrives) {
-  int64_t c = disk_free('C');
-  EXPECT_GT(c, 0);
-  // The current drive is C:; other programs may write in between, so only
-  // roughly the same figure.
-  EXPECT_NEAR(static_cast<double>(disk_free(0)), static_cast<double>(c), 1e9);
+  struct statvfs sv {};
+  ASSERT_EQ(::statvfs(host("c/Daten").c_str(), &sv), 0);
+  const double c_free = static_cast<double>(sv.f_bavail) * static_cast<double>(sv.f_frsize);
+  ASSERT_GT(c_free, 0);
+  // Other programs write in between: the same figure within 256 MB.
+  EXPECT_NEAR(static_cast<double>(disk_free('C')), c_free, 256e6);
+  EXPECT_NEAR(static_cast<double>(disk_free(0)), c_free, 256e6);  // C: is current
+  EXPECT_EQ(disk_free('B'), -1);  // mapped, its directory missing
+  EXPECT_EQ(disk_free('E'), -1);  // not mapped
+
+  // 0 is the current drive: here one on a file system without free space.
+  init_drives("C=" + host("c") + ";P=/proc", host("c/Daten"));
+  ASSERT_TRUE(CHDRIVE("P"));
+  EXPECT_EQ(disk_free(0), 0);
+  EXPECT_NEAR(static_cast<double>(disk_free('C')), c_free, 256e6);
 }
 
 TEST_F(DrivesTest, DefaultMappingIsTheHostRootWithTheWorkingDirectory) {

@@ -1,6 +1,6 @@
 #pragma once
 // A scratch directory tree for the drive, path and file tests.  Each test gets
-// its own directory under $ORVEX_TEST_TMP (or /tmp), removed afterwards.
+// its own temporary directory, removed afterwards.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,31 +9,23 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/drives.h"
+#include "support/temp_dir.h"
 
 namespace orvex::platform::testing {
 
 class TempTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("ORVEX_TEST_TMP");
-    std::string dir = base && *base ? base : "/tmp";
-    std::filesystem::create_directories(dir);
-    std::string tmpl = dir + "/platform-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = std::filesystem::path(tmpl).lexically_normal().string();
+    tmp_ = std::make_unique<testsupport::TempDir>("platform");
+    root_ = tmp_->path();
   }
 
   void TearDown() override {
-    // Put back read and write permission so the whole tree can go.
-    std::error_code ec;
-    for (auto& e : std::filesystem::recursive_directory_iterator(root_, ec)) {
-      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
-    }
-    std::filesystem::remove_all(root_, ec);
+    tmp_.reset();  // read and write permission put back, so the whole tree goes
     reset_drives();
   }
 
@@ -72,6 +64,7 @@ class TempTree : public ::testing::Test {
     ::utimensat(AT_FDCWD, host(rel).c_str(), ts, 0);
   }
 
+  std::unique_ptr<testsupport::TempDir> tmp_;
   std::string root_;
 };
 

@@ -20,6 +20,7 @@
 #include "frame/settings.h"
 #include "platform/dos_services.h"
 #include "store/work_areas.h"
+#include "support/other_workstation.h"
 #include "support/program_fixture.h"
 #include "ui/keyboard.h"
 #include "ui/keys.h"
@@ -57,14 +58,10 @@ class ChooserTest : public ProgramFixture {
     settings().O5TEMPDIR = dos(temp_dir());
   }
 
-  std::string in_work(const std::string& name) const { return work_dir() + "/" + name; }
 
   // An options table with a title (only the .O5O unless `full`).
   void make_set(const std::string& dir, const std::string& name, bool full = false) {
-    for (char letter : std::string(full ? "OKHDA" : "O")) {
-      fs::copy_file(program_dir() + "/o5" + std::string(1, letter) + ".O5Y",
-                    dir + "/" + name + ".O5" + std::string(1, letter), fs::copy_options::overwrite_existing);
-    }
+    make_file_set(name, full ? "OKHDA" : "O", dir);
     store::WorkAreas w;
     w.select(1);
     ASSERT_TRUE(w.use(dir + "/" + name + ".O5O"));
@@ -111,6 +108,7 @@ TEST_F(ChooserTest, ListsOptionsTablesNewestFirst) {
                                       list_line("BETA.O5O", "Titel von BETA", now - 3 * day)}));
 
   std::string path;
+  const std::string opening_day = date_of(std::time(nullptr));
   {
     ScriptDriver driver("");
     ASSERT_TRUE(driver.run([&] { path = fileset::DATEILADEN("BETA.O5O"); }));
@@ -118,9 +116,13 @@ TEST_F(ChooserTest, ListsOptionsTablesNewestFirst) {
   ASSERT_EQ(path, "BETA.O5O");
   db().close_all();  // the open set's own table would read as in use
   const std::vector<std::string> after = fileset::file_list_lines();
+  const std::string today = date_of(std::time(nullptr));
   ASSERT_EQ(after.size(), 3u);
   EXPECT_EQ(after[0].substr(0, 12), pad("BETA.O5O", 12));
-  EXPECT_EQ(after[0].substr(64), date_of(std::time(nullptr)));
+  // The file's stamp is the host's: the day the opening began, or the next
+  // one when midnight fell in between.
+  const std::string stamped = after[0].substr(64);
+  EXPECT_TRUE(stamped == opening_day || stamped == today) << stamped;
 
   // The sort key: later stamps give smaller keys.
   EXPECT_LT(fileset::chooser_sort_key("2024.01.02", "00:00:00"),
@@ -169,29 +171,11 @@ TEST_F(ChooserTest, TableHeldByAnotherProcessIsInUse) {
     w.create(in_work("OTHER.O5O"), {{"NAME", 'C', 10}});
     w.close_all();
   }
-  int ready[2], release[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    store::WorkAreas w;
-    w.select(1);
-    const char ok = w.use(in_work("HELD.O5O")) ? '1' : '0';
-    (void)!::write(ready[1], &ok, 1);
-    char c;
-    (void)!::read(release[0], &c, 1);
-    ::_exit(0);
-  }
-  char ok = 0;
-  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-  EXPECT_EQ(ok, '1');
+  testsupport::OtherWorkstation other(in_work("HELD.O5O"), testsupport::OtherWorkstation::kExclusive);
+  ASSERT_EQ(other.state(), testsupport::OtherWorkstation::kOpen);
   start();
   const std::vector<std::string> lines = fileset::file_list_lines();
-  (void)!::write(release[1], "x", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+  other.release();
 
   const std::string in_use = "(Datei in Verwendung)" + std::string(29, ' ');
   ASSERT_EQ(lines.size(), 3u);
@@ -214,8 +198,9 @@ TEST_F(ChooserTest, TableHeldByAnotherProcessIsInUse) {
 TEST_F(ChooserTest, DriveChoice) {
   fs::create_directories(root() + "/floppy");
   fs::create_directories(root() + "/ddrive");
+  std::ofstream(root() + "/.orvex-label") << "Programm\n";
   std::ofstream(root() + "/ddrive/.orvex-label") << "VEGDATA\n";
-  restart_drives("A=" + root() + "/floppy;D=" + root() + "/ddrive");
+  restart_drives("A=" + root() + "/floppy;C=" + root() + ";D=" + root() + "/ddrive");
   start();
   std::string letter = "<abandoned>";
   {
@@ -226,7 +211,7 @@ TEST_F(ChooserTest, DriveChoice) {
   }
   EXPECT_EQ(ScriptDriver::text(6, 11, 16), "Laufwerk wählen:");
   EXPECT_EQ(ScriptDriver::text(7, 8, 11), "A: Diskette");
-  EXPECT_EQ(ScriptDriver::text(8, 8, 11), pad("C: " + platform::FINDFIRST("C:*.*", 8), 11));
+  EXPECT_EQ(ScriptDriver::text(8, 8, 11), "C: PROGRAMM");
   EXPECT_EQ(ScriptDriver::text(9, 8, 11), "D: VEGDATA ");
   ScriptDriver driver("{Down}{Enter}");
   ASSERT_TRUE(driver.run([&] { letter = fileset::LAUFWAHL(6, 6, 21, 43); }));

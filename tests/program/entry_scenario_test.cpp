@@ -5,24 +5,20 @@
 // table engine and by an outside dBase reader.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "store/work_areas.h"
+#include "support/outside_programs.h"
 #include "support/program_fixture.h"
+#include "support/text.h"
 
 namespace orvex {
 namespace {
 
 using testsupport::ProgramFixture;
-
-std::string trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using testsupport::rtrim;
 
 // Every visible record of a table as its fields joined by "|", each trimmed
 // on the right; numeric fields as stored (right-aligned).
@@ -34,21 +30,11 @@ std::vector<std::string> table_rows(const std::string& host_path,
   std::vector<std::string> rows;
   for (w.current().go_top(); !w.current().eof(); w.current().skip(1)) {
     std::string row;
-    for (const std::string& f : fields) row += (row.empty() ? "" : "|") + trim(w.current().get(f));
+    for (const std::string& f : fields) row += (row.empty() ? "" : "|") + rtrim(w.current().get(f));
     rows.push_back(cp437::to_utf8(row));
   }
   w.close_all();
   return rows;
-}
-
-// Output of a command (stdout), empty when it failed to start.
-std::string command_output(const std::string& cmd) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  if (!pipe) return {};
-  std::string out;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, pipe.get())) out.append(buf, n);
-  return out;
 }
 
 class EntryScenarioTest : public ProgramFixture {
@@ -116,14 +102,15 @@ TEST_F(EntryScenarioTest, NewSetNewReleveFiveSpeciesHeaderAndBack) {
                                       "Hedera helix|Hedeheli|     1"}));
 
   // The same tables through an outside reader.
-  const std::string out = command_output(
-      "/usr/bin/python3 -c \"import sys, dbfread\n"
+  const testsupport::CommandResult out = testsupport::run_python(
+      "import sys, dbfread\n"
       "h = list(dbfread.DBF(sys.argv[1], encoding='cp437'))\n"
       "print(len(h), h[0]['ORIG_AUFNR'], h[0]['DATENZAHL'], h[0]['ARTENZAHL'], h[0]['HOEHE'].strip())\n"
       "for r in dbfread.DBF(sys.argv[2], encoding='cp437'):\n"
-      "  print(r['AUFNCODE'], r['ALFDNR'], r['ARTNAME'].strip(), r['STR'], r['DECK'].strip())\" '" +
-      base + "O5H' '" + base + "O5D'");
-  EXPECT_EQ(out,
+      "  print(r['AUFNCODE'], r['ALFDNR'], r['ARTNAME'].strip(), r['STR'], r['DECK'].strip())\n",
+      {base + "O5H", base + "O5D"});
+  EXPECT_EQ(out.exit_code, 0);
+  EXPECT_EQ(out.output,
             "1 SZEN_001 4 4 420\n"
             "SZEN_001 1 Anemone nemorosa F 2a\n"
             "SZEN_001 2 Fagus sylvatica A 4\n"

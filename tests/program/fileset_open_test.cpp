@@ -20,7 +20,10 @@
 #include "platform/dos_services.h"
 #include "app/program_entry.h"
 #include "store/work_areas.h"
+#include "support/environment.h"
+#include "support/outside_programs.h"
 #include "support/program_fixture.h"
+#include "support/text.h"
 
 namespace orvex {
 namespace {
@@ -30,12 +33,8 @@ using fileset::DATEILADEN;
 using frame::db;
 using frame::settings;
 using testsupport::ProgramFixture;
+using testsupport::rtrim;
 using testsupport::ScriptDriver;
-
-std::string trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -54,15 +53,10 @@ class FileSetTest : public ProgramFixture {
     settings().O5TEMPDIR = dos(temp_dir());
   }
 
-  std::string in_work(const std::string& name) const { return work_dir() + "/" + name; }
 
   // A file set NAME in the work directory, copied from the templates.
   void make_set(const std::string& name, const std::string& list = "ORVEX5.O5X") {
-    for (char letter : std::string("OKHDA")) {
-      fs::copy_file(program_dir() + "/o5" + std::string(1, letter) + ".O5Y",
-                    in_work(name + ".O5" + std::string(1, letter)),
-                    fs::copy_options::overwrite_existing);
-    }
+    make_file_set(name);
     store::WorkAreas w;
     w.select(1);
     ASSERT_TRUE(w.use(in_work(name + ".O5O")));
@@ -123,7 +117,7 @@ TEST_F(FileSetTest, NewSetThroughDialogueIsOpenAndReadable) {
     EXPECT_TRUE(exists(in_work("PROJ1.O5" + std::string(1, letter)))) << letter;
   EXPECT_TRUE(fileset::fileset_open());
   for (int area = 1; area <= 7; ++area) EXPECT_TRUE(db().area(area).used()) << area;
-  EXPECT_EQ(trim(db().area(fileset::kAreaOptions).get("DATEITITEL")), "Kalkmagerrasen");
+  EXPECT_EQ(rtrim(db().area(fileset::kAreaOptions).get("DATEITITEL")), "Kalkmagerrasen");
   EXPECT_EQ(species_mark(), '!');
 
   store::Area& work = db().area(fileset::kAreaWork);
@@ -136,10 +130,9 @@ TEST_F(FileSetTest, NewSetThroughDialogueIsOpenAndReadable) {
   EXPECT_EQ(work.index_count(), 1);
 
   db().commit_all();
-  std::string cmd = "/usr/bin/python3 -c \"import sys, dbfread\n"
-                    "for p in sys.argv[1:]: list(dbfread.DBF(p, encoding='cp437'))\"";
-  for (char letter : std::string("OKHDA")) cmd += " '" + in_work("PROJ1.O5" + std::string(1, letter)) + "'";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::vector<std::string> tables;
+  for (char letter : std::string("OKHDA")) tables.push_back(in_work("PROJ1.O5" + std::string(1, letter)));
+  EXPECT_EQ(testsupport::dbfread_problems(tables), "");
 }
 
 // The name check: refusals write the message at the name's row, column 27;
@@ -194,7 +187,7 @@ TEST_F(FileSetTest, NewSetCancelledOrMeetingExistingTables) {
   EXPECT_NE(driver.dumps().at("exists").find(" KEEP.O5D existiert bereits!! "), std::string::npos);
   EXPECT_EQ(read_file(in_work("KEEP.O5D")), "not a template");
   for (const char* ext : {"O5O", "O5K", "O5H", "O5A"}) EXPECT_TRUE(exists(in_work(std::string("KEEP.") + ext)));
-  EXPECT_EQ(trim(db().area(fileset::kAreaOptions).get("DATEITITEL")), "Titel");
+  EXPECT_EQ(rtrim(db().area(fileset::kAreaOptions).get("DATEITITEL")), "Titel");
 }
 
 // The gauge tells whether the list's indexes were rebuilt: missing index
@@ -297,8 +290,8 @@ TEST_F(FileSetTest, InternalSpeciesListRecount) {
   store::Area& internal = db().area(fileset::kAreaInternal);
   std::map<std::string, std::string> seen;  // visible records: name -> "code stet"
   for (internal.go_top(); !internal.eof(); internal.skip())
-    seen[trim(internal.get("ARTNAME"))] =
-        trim(internal.get("SPCODE1")) + " " + std::to_string(static_cast<int>(internal.get_number("STET")));
+    seen[rtrim(internal.get("ARTNAME"))] =
+        rtrim(internal.get("SPCODE1")) + " " + std::to_string(static_cast<int>(internal.get_number("STET")));
   EXPECT_EQ(seen, (std::map<std::string, std::string>{{"Abies alba", "Abiealba 2"},
                                                       {"Abies alba subsp. alba", " 1"},
                                                       {"Fagus sylvatica", " 1"}}));
@@ -316,7 +309,7 @@ TEST_F(FileSetTest, SpeciesListSearchOrder) {
   fs::create_directories(net);
   fs::copy_file(program_dir() + "/ORVEX5.O5X", net + "/NETLIST.O5X");
   fs::copy_file(program_dir() + "/ORVEX5.O5X", in_work("LOCAL.O5X"));
-  setenv("ORVEX_NETDIR", net.c_str(), 1);
+  testsupport::ScopedEnv netdir("ORVEX_NETDIR", net);
 
   struct Case {
     const char* stored;
@@ -343,7 +336,6 @@ TEST_F(FileSetTest, SpeciesListSearchOrder) {
   ScriptDriver driver("{Dump:missing}{Enter}");
   std::string result = "<abandoned>";
   ASSERT_TRUE(driver.run([&] { result = DATEILADEN("LIST.O5O"); }));
-  unsetenv("ORVEX_NETDIR");
   EXPECT_EQ(result, "");
   const std::string& screen = driver.dumps().at("missing");
   EXPECT_NE(screen.find("Artenliste \"NIRGENDS.O5X\""), std::string::npos);

@@ -13,7 +13,10 @@
 #include "platform/host_info.h"
 #include "app/program_entry.h"
 #include "store/work_areas.h"
+#include "support/environment.h"
+#include "support/outside_programs.h"
 #include "support/program_fixture.h"
+#include "support/text.h"
 #include "ui/screen_services.h"
 
 namespace fs = std::filesystem;
@@ -22,11 +25,7 @@ namespace orvex::frame {
 namespace {
 
 using testsupport::ScriptDriver;
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using testsupport::rtrim;
 
 std::string row(int r) { return rtrim(ScriptDriver::row(r)); }
 
@@ -311,36 +310,30 @@ TEST_F(ErrorScreenTest, LockedLogIsSkippedAndAreaAndOpenModeAreRestored) {
 }
 
 TEST_F(ErrorScreenTest, LogStaysAValidTableForOtherReaders) {
+  testsupport::ScopedEnv station("ORVEX_STATION", "42");
   O5LOG("Start ORVEX 5");
   O5LOG("XFehler");
-  const std::string cmd = "/usr/bin/python3 -c \"import dbfread,sys; "
-                          "[print(r['LIZ'], r['STATID'], len(r['DATUM'])) for r in dbfread.DBF(sys.argv[1])]\" " +
-                          log_path() + " 2>&1";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
-  const std::string station = std::to_string(platform::station_number());
-  EXPECT_EQ(out, "Start ORVEX 5 " + station + " 19\nXFehler " + station + " 19\n");
+  const testsupport::CommandResult out = testsupport::run_python(
+      "import dbfread, sys\n"
+      "for r in dbfread.DBF(sys.argv[1]): print(r['LIZ'], r['STATID'], len(r['DATUM']))\n",
+      {log_path()});
+  EXPECT_EQ(out.output, "Start ORVEX 5 42 19\nXFehler 42 19\n");
 }
 
 TEST_F(ErrorScreenTest, LogLiesInTheNetworkDirectoryFromTheEnvironment) {
   const std::string net = root() + "/server";
   fs::create_directories(net + "/log");
   fs::copy_file(log_path(), net + "/log/orvex5.log");
-  setenv("ORVEX_NETDIR", net.c_str(), 1);
-  O5LOG("Netz");
-  unsetenv("ORVEX_NETDIR");
+  {
+    testsupport::ScopedEnv netdir("ORVEX_NETDIR", net);
+    O5LOG("Netz");
+  }
   EXPECT_EQ(log_texts(net + "/log/orvex5.log"), std::vector<std::string>{"Netz"});
   EXPECT_TRUE(log_texts(log_path()).empty());
 }
 
 TEST_F(ErrorScreenTest, WholeProgramFileSetWithoutItsDataTableEndsOnTheOpenErrorScreen) {
-  for (char letter : std::string("OKHA"))
-    fs::copy_file(program_dir() + "/" + fileset::template_name(letter),
-                  work_dir() + "/PROJ.O5" + std::string(1, letter));
+  make_file_set("PROJ", "OKHA");
   // Title, then the chooser's only file set; its relevé-data table is missing.
   EXPECT_EQ(run_script("{Enter}{Enter}x"), kErrorExit);
   EXPECT_EQ(row(15), "Fehlerart    :  open error");

@@ -1,6 +1,8 @@
 // Start-up, configuration table, temporary files and shutdown, run through
 // the whole program with key scripts where the screens matter.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -15,7 +17,9 @@
 #include "platform/host_info.h"
 #include "app/program_entry.h"
 #include "store/work_areas.h"
+#include "support/environment.h"
 #include "support/program_fixture.h"
+#include "support/text.h"
 #include "ui/screen_services.h"
 #include "ui/vscreen.h"
 
@@ -25,6 +29,7 @@ namespace orvex::frame {
 namespace {
 
 using testsupport::ScriptDriver;
+using testsupport::rtrim;
 
 // Row `r` of a {Dump:NAME} screen as UTF-8.
 std::string dump_row(const std::string& dump, int r) {
@@ -67,11 +72,6 @@ std::vector<LogRecord> read_log(const std::string& host_path) {
     out.push_back({a.get("USERID"), a.get("DATUM"), a.get("LIZ"), a.get_number("STATID")});
   w.close_all();
   return out;
-}
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 class FrameStartTest : public testsupport::ProgramFixture {};
@@ -125,6 +125,9 @@ TEST_F(FrameStartTest, CancelledFileSetDialogueEndsWithAnEmptyScreen) {
 }
 
 TEST_F(FrameStartTest, ConfigurationTableGivesPathsAndStartEntryIsLogged) {
+  testsupport::ScopedEnv station("ORVEX_STATION", "42");
+  testsupport::ScopedEnv logname("LOGNAME", "botanik");
+  testsupport::ScopedEnv clock("ORVEX_CLOCK", "2024-03-05T14:07:09");
   ASSERT_EQ(run_script("{Esc}"), 0);
   const Settings& s = settings();
   EXPECT_EQ(s.INIPFAD, frame::program_dir() + "ORVEX5.INI");
@@ -134,9 +137,12 @@ TEST_F(FrameStartTest, ConfigurationTableGivesPathsAndStartEntryIsLogged) {
   const auto log = read_log(log_path());
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(rtrim(log[0].liz), "Start ORVEX 5");
-  EXPECT_EQ(rtrim(log[0].userid), platform::login_name().substr(0, log[0].userid.size()));
-  EXPECT_TRUE(has_shape(log[0].datum, "9999.99.99 99:99:99")) << log[0].datum;
-  EXPECT_EQ(log[0].statid, platform::station_number());
+  // The user's password entry names them; without one, LOGNAME does.
+  const passwd* account = ::getpwuid(::getuid());
+  const std::string user = account ? account->pw_name : "botanik";
+  EXPECT_EQ(rtrim(log[0].userid), user.substr(0, log[0].userid.size()));
+  EXPECT_EQ(log[0].datum, "2024.03.05 14:07:09");
+  EXPECT_EQ(log[0].statid, 42);
   // The log is closed again and the INI stays in area 2.
   EXPECT_FALSE(db().area(8).used());
   EXPECT_TRUE(db().area(2).used());
@@ -197,25 +203,26 @@ class TempFileTest : public testsupport::ProgramFixture {
   }
 };
 
-TEST_F(TempFileTest, TwoCallsGiveTwoNewEmptyFilesInADirectoryMadeOnDemand) {
-  ASSERT_FALSE(exists(root() + "/fresh"));
-  const std::string a = O5TEMPF();
-  const std::string b = O5TEMPF();
-  EXPECT_NE(a, b);
-  for (const std::string& n : {a, b}) {
+// Every call gives a new empty file, in a directory made on demand: two
+// calls, and many within one clock tick.
+TEST_F(TempFileTest, EveryCallGivesANewEmptyFileInADirectoryMadeOnDemand) {
+  for (int calls : {2, 300}) {
+    SCOPED_TRACE(calls);
+    const std::string host_dir = root() + "/fresh" + std::to_string(calls);
+    settings().O5TEMPDIR = dos(host_dir);
+    ASSERT_FALSE(exists(host_dir));
+    std::set<std::string> names;
+    for (int i = 0; i < calls; ++i) names.insert(O5TEMPF());
+    EXPECT_EQ(names.size(), static_cast<size_t>(calls));
     const std::string dir = settings().O5TEMPDIR + "\\";
-    EXPECT_EQ(n.rfind(dir, 0), 0u) << n;
-    EXPECT_TRUE(has_shape(n.substr(dir.size()), "XXXXXXXX.TMP")) << n;
+    for (const std::string& n : names) {
+      EXPECT_EQ(n.rfind(dir, 0), 0u) << n;
+      EXPECT_TRUE(has_shape(n.substr(dir.size()), "XXXXXXXX.TMP")) << n;
+    }
+    const std::vector<std::string> files = files_in(host_dir);
+    EXPECT_EQ(files.size(), static_cast<size_t>(calls));
+    for (const auto& f : files) EXPECT_EQ(fs::file_size(host_dir + "/" + f), 0u) << f;
   }
-  EXPECT_EQ(files_in(root() + "/fresh").size(), 2u);
-  for (const auto& f : files_in(root() + "/fresh")) EXPECT_EQ(fs::file_size(root() + "/fresh/" + f), 0u);
-}
-
-TEST_F(TempFileTest, ManyCallsInOneClockTickStayUnique) {
-  std::set<std::string> names;
-  for (int i = 0; i < 300; ++i) names.insert(O5TEMPF());
-  EXPECT_EQ(names.size(), 300u);
-  EXPECT_EQ(files_in(root() + "/fresh").size(), 300u);
 }
 
 TEST_F(TempFileTest, UnusableDirectoryFallsBackToCurrentDirectory) {

@@ -17,6 +17,7 @@
 #include "releve/releve_list.h"
 #include "store/work_areas.h"
 #include "support/program_fixture.h"
+#include "support/text.h"
 #include "ui/hot_keys.h"
 #include "ui/keys.h"
 #include "ui/screen_services.h"
@@ -29,6 +30,7 @@ using frame::db;
 using frame::settings;
 using testsupport::ProgramFixture;
 using testsupport::ScriptDriver;
+using testsupport::rtrim;
 
 constexpr uint8_t kHighlight = 0x6E;  // FARB_N enhanced gr+/gr
 constexpr uint8_t kHot = 0x1E;        // FHELL2 gr+/b
@@ -50,11 +52,6 @@ struct Column {
   store::FieldSpec field;
   std::vector<std::string> values;
 };
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 std::string right(const std::string& utf8, int width) {
   std::string s = cp437::from_utf8(utf8);
@@ -90,16 +87,10 @@ const std::vector<Column>& standard_columns() {
 
 class HeaderDataTest : public ProgramFixture {
  protected:
-  std::string in_work(const std::string& name) const { return work_dir() + "/" + name; }
-
   // File set KOPF with these header items and two relevés KOPFA001 and
   // KOPFA002 carrying the columns' values.
   void make_set(const std::vector<Item>& items, const std::vector<Column>& columns) {
-    frame::reset_program_state();
-    for (char letter : std::string("ODA"))
-      fs::copy_file(program_dir() + "/" + fileset::template_name(letter),
-                    in_work("KOPF.O5" + std::string(1, letter)),
-                    fs::copy_options::overwrite_existing);
+    make_file_set("KOPF", "ODA");
     store::WorkAreas w;
     w.select(1);
 

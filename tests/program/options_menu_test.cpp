@@ -20,7 +20,9 @@
 #include "platform/cp437.h"
 #include "releve/releve_list.h"
 #include "store/work_areas.h"
+#include "support/other_workstation.h"
 #include "support/program_fixture.h"
+#include "support/text.h"
 
 namespace orvex {
 namespace {
@@ -29,13 +31,10 @@ namespace fs = std::filesystem;
 namespace fld = fileset::fld;
 using frame::db;
 using frame::settings;
+using testsupport::OtherWorkstation;
 using testsupport::ProgramFixture;
+using testsupport::rtrim;
 using testsupport::ScriptDriver;
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // Walks an area in its controlling order: every record's key must be the
 // one its fields give (the upper-cased field, with `number` its line number
@@ -56,53 +55,8 @@ uint32_t check_order(store::Area& a, int order, const char* field, const char* n
   return seen;
 }
 
-// A child process that opens the shared species list for shared use and,
-// with `lock`, holds a file lock on it until it is released.
-class OtherWorkstation {
- public:
-  OtherWorkstation(const std::string& host_path, bool lock) {
-    if (::pipe(ready_) != 0 || ::pipe(release_) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      char c = 'x';
-      try {
-        store::WorkAreas w;
-        w.set_shared_open(true);
-        if (w.use(host_path)) c = !lock ? 'O' : w.current().lock_file() ? 'L' : 'n';
-        (void)!::write(ready_[1], &c, 1);
-        (void)!::read(release_[0], &c, 1);
-      } catch (...) {
-        (void)!::write(ready_[1], &c, 1);
-      }
-      ::_exit(0);
-    }
-    if (pid_ > 0) (void)!::read(ready_[0], &state_, 1);
-  }
-  ~OtherWorkstation() {
-    if (pid_ > 0) {
-      (void)!::write(release_[1], "x", 1);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-    for (int fd : {ready_[0], ready_[1], release_[0], release_[1]})
-      if (fd >= 0) ::close(fd);
-  }
-  OtherWorkstation(const OtherWorkstation&) = delete;
-  OtherWorkstation& operator=(const OtherWorkstation&) = delete;
-
-  // 'L' holding the lock, 'O' holding the list open.
-  char state() const { return state_; }
-
- private:
-  int ready_[2] = {-1, -1};
-  int release_[2] = {-1, -1};
-  pid_t pid_ = -1;
-  char state_ = 0;
-};
-
 class OptionsMenuTest : public ProgramFixture {
  protected:
-  std::string in_work(const std::string& name) const { return work_dir() + "/" + name; }
   std::string species_list() const { return program_dir() + "/" + fileset::kSpeciesListName; }
 
   // File set PACK: relevé PROJA002 deleted with its lines freed, an internal
@@ -110,11 +64,7 @@ class OptionsMenuTest : public ProgramFixture {
   // deleted; records 1 (the title) and 3 of the shared list deleted.
   // `ext_list` is the options table's EXTARTLIST.
   void make_set(const std::string& ext_list = fileset::kDefaultExtArtList) {
-    frame::reset_program_state();
-    for (char letter : std::string("OKHDA"))
-      fs::copy_file(program_dir() + "/" + fileset::template_name(letter),
-                    in_work("PACK.O5" + std::string(1, letter)),
-                    fs::copy_options::overwrite_existing);
+    make_file_set("PACK");
     store::WorkAreas w;
     w.select(1);
     ASSERT_TRUE(w.use(in_work("PACK.O5O")));
@@ -317,15 +267,15 @@ TEST_F(OptionsMenuTest, SharedListPackedOnlyWhenNoOtherWorkstationHoldsIt) {
   ASSERT_TRUE(list.table().shared());
   const std::string host = list.path();
   {
-    OtherWorkstation other(host, true);
-    ASSERT_EQ(other.state(), 'L');
+    OtherWorkstation other(host, OtherWorkstation::kSharedLocked);
+    ASSERT_EQ(other.state(), OtherWorkstation::kLocked);
     pack();
     EXPECT_EQ(list.record_count(), list_records_);
     expect_set_packed();
   }
   {
-    OtherWorkstation other(host, false);
-    ASSERT_EQ(other.state(), 'O');
+    OtherWorkstation other(host, OtherWorkstation::kShared);
+    ASSERT_EQ(other.state(), OtherWorkstation::kOpen);
     pack();
     ASSERT_TRUE(list.used());
     EXPECT_TRUE(list.table().shared());

@@ -17,6 +17,7 @@
 #include "releve/releve_list.h"
 #include "store/work_areas.h"
 #include "support/program_fixture.h"
+#include "support/text.h"
 #include "ui/dialogs.h"
 
 namespace orvex {
@@ -26,17 +27,13 @@ namespace fs = std::filesystem;
 using frame::db;
 using frame::settings;
 using testsupport::ProgramFixture;
+using testsupport::rtrim;
 using testsupport::ScriptDriver;
 
 constexpr uint8_t kNormal = 0x17;     // FARB_N standard w/b
 constexpr uint8_t kHighlight = 0x6E;  // FARB_N enhanced gr+/gr
 constexpr uint8_t kHot = 0x1E;        // FHELL2 gr+/b
 constexpr uint8_t kTitle = 0x13;      // FTITEL bg/b
-
-std::string trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 struct Line {
   std::string code, layer, cover, name;
@@ -56,17 +53,12 @@ class ReleveListTest : public ProgramFixture {
     ProgramFixture::TearDown();
   }
 
-  std::string in_work(const std::string& name) const { return work_dir() + "/" + name; }
 
   // File set LIST from the templates with these relevés (code, title, mark)
   // and data lines; `extra` adds columns to the relevé table.
   void make_set(const std::vector<std::vector<std::string>>& releves,
                 const std::vector<Line>& lines, const std::vector<store::FieldSpec>& extra = {}) {
-    frame::reset_program_state();  // no table of the set may be open while it is rewritten
-    for (char letter : std::string("OKHDA"))
-      fs::copy_file(program_dir() + "/" + fileset::template_name(letter),
-                    in_work("LIST.O5" + std::string(1, letter)),
-                    fs::copy_options::overwrite_existing);
+    make_file_set("LIST");
     store::WorkAreas w;
     w.select(1);
     if (!extra.empty()) {
@@ -154,7 +146,7 @@ TEST_F(ReleveListTest, ScreenLayout) {
   EXPECT_SCREEN(1, 15, "LIST.O5O");
   EXPECT_SCREEN(1, 70, "ORVEX 5");
   EXPECT_SCREEN(2, 3, "Dateititel: Titel von LIST");
-  EXPECT_EQ(trim(ScriptDriver::row(4)),
+  EXPECT_EQ(rtrim(ScriptDriver::row(4)),
             "   Export   Import   Zeigerwerte   Optionen         Hilfe    Programm beenden");
   EXPECT_EQ(ScriptDriver::row(23),
             "  ↓, ↑, Bild↓↑   Aufnahme wählen: ◄┘    Neue Aufnahme    Gehe zu    Löschen     ");
@@ -181,21 +173,34 @@ TEST_F(ReleveListTest, ScreenLayout) {
   EXPECT_EQ(ScriptDriver::attr(22, 63), kTitle);
 }
 
-// A status text longer than the 17 columns from column 63 ends at the edge.
-TEST_F(ReleveListTest, LongStatusTextEndsAtTheScreensEdge) {
+// The status text: free megabytes of the current drive and of C:, free
+// memory.  It stands from column 63; a text longer than the 17 columns
+// there starts further left and ends at the screen's edge.
+TEST_F(ReleveListTest, StatusText) {
+  struct Case {
+    ui::FreeSpace space;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{'D', 12'000'000, 40'000'000, 212}, "D:12/C:40/212"},
+      {{'C', 0, 0, 0}, "C:0/C:0/0"},
+      {{'A', 1'499'999, 123'456'000'000, 65536}, "A:1/C:123456/65536"},
+      {{'C', 81'094'000'000, 81'094'000'000, 23'456'789}, "C:81094/C:81094/23456789"},
+  };
   make_standard_set();
   open_set();
-  ui::set_free_space_provider([] {
-    return ui::FreeSpace{'C', 81'094'000'000, 81'094'000'000, 23'456'789};
-  });
-  run_list("");
-  EXPECT_EQ(ScriptDriver::text(22, 56, 24), "C:81094/C:81094/23456789");
-}
-
-TEST_F(ReleveListTest, StatusText) {
-  EXPECT_EQ(releve::status_text({'D', 12'000'000, 40'000'000, 212}), "D:12/C:40/212");
-  EXPECT_EQ(releve::status_text({'C', 0, 0, 0}), "C:0/C:0/0");
-  EXPECT_EQ(releve::status_text({'A', 1'499'999, 123'456'000'000, 65536}), "A:1/C:123456/65536");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(releve::status_text(c.space), c.text);
+    ui::set_free_space_provider([&c] { return c.space; });
+    run_list("");
+    const int width = static_cast<int>(c.text.size());
+    const int column = width > 17 ? 80 - width : 63;
+    EXPECT_EQ(ScriptDriver::text(22, column, width), c.text);
+    if (width <= 17) {
+      EXPECT_EQ(ScriptDriver::text(22, 63 + width, 17 - width), std::string(17 - width, ' '));
+    }
+  }
 }
 
 TEST_F(ReleveListTest, EmptyListMessageAndEnterStartsNewReleve) {
@@ -252,7 +257,7 @@ TEST_F(ReleveListTest, DeleteReleve) {
   std::vector<std::string> lines;
   for (uint32_t r = 1; r <= d.record_count(); ++r) {
     d.go_to(r);
-    lines.push_back(d.get("AUFNCODE") + "/" + d.get("ALFDNR") + "/" + trim(d.get("ARTNAME")));
+    lines.push_back(d.get("AUFNCODE") + "/" + d.get("ALFDNR") + "/" + rtrim(d.get("ARTNAME")));
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"PROJA001/   1/Fagus sylvatica",
                                              "########/   0/Bromus erectus",
@@ -499,11 +504,11 @@ TEST_F(ReleveListTest, TitleEdit) {
   open_set();
   run_list("t{Ctrl+Y}Neuer Titel{Enter}");
   store::Area& o = db().area(fileset::kAreaOptions);
-  EXPECT_EQ(trim(o.get("DATEITITEL")), "Neuer Titel");
+  EXPECT_EQ(rtrim(o.get("DATEITITEL")), "Neuer Titel");
   EXPECT_SCREEN(2, 15, "Neuer Titel ");
 
   run_list("TAnders{Esc}");
-  EXPECT_EQ(trim(o.get("DATEITITEL")), "Neuer Titel");
+  EXPECT_EQ(rtrim(o.get("DATEITITEL")), "Neuer Titel");
   EXPECT_SCREEN(2, 15, "Neuer Titel ");
 }
 

@@ -18,6 +18,7 @@
 #include "releve/releve_menu.h"
 #include "store/work_areas.h"
 #include "support/program_fixture.h"
+#include "support/text.h"
 #include "ui/screen_services.h"
 
 namespace orvex {
@@ -28,11 +29,7 @@ using frame::db;
 using frame::settings;
 using testsupport::ProgramFixture;
 using testsupport::ScriptDriver;
-
-std::string trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using testsupport::rtrim;
 
 struct Releve {
   std::string code, title;
@@ -46,17 +43,11 @@ struct Line {
 
 class ReleveMenuTest : public ProgramFixture {
  protected:
-  std::string in_work(const std::string& name) const { return work_dir() + "/" + name; }
-
   // File set `base` from the templates with these relevés and data lines,
   // opened as the file-set dialogue leaves it.
   void open_set(const std::vector<Releve>& records, const std::vector<Line>& lines,
                 const std::string& base = "LIST") {
-    frame::reset_program_state();
-    for (char letter : std::string("OKHDA"))
-      fs::copy_file(program_dir() + "/" + fileset::template_name(letter),
-                    in_work(base + ".O5" + std::string(1, letter)),
-                    fs::copy_options::overwrite_existing);
+    make_file_set(base);
     {
       store::WorkAreas w;
       w.select(1);
@@ -101,7 +92,7 @@ class ReleveMenuTest : public ProgramFixture {
     const uint32_t keep = h.eof() ? h.record_count() + 1 : h.recno();
     std::vector<std::string> rows;
     for (h.go_top(); !h.eof(); h.skip(1))
-      rows.push_back(h.get("ORIG_AUFNR") + "|" + trim(h.get("LANGTITEL")));
+      rows.push_back(h.get("ORIG_AUFNR") + "|" + rtrim(h.get("LANGTITEL")));
     h.go_to(keep);
     return rows;
   }
@@ -112,7 +103,7 @@ class ReleveMenuTest : public ProgramFixture {
     for (uint32_t r = 1; r <= d.record_count(); ++r) {
       d.go_to(r);
       rows.push_back(d.get("AUFNCODE") + "/" + std::to_string(static_cast<int>(d.get_number("ALFDNR"))) +
-                     "/" + trim(d.get("ARTNAME")));
+                     "/" + rtrim(d.get("ARTNAME")));
     }
     return rows;
   }

@@ -19,7 +19,9 @@
 #include "platform/cp437.h"
 #include "store/dbf_table.h"
 #include "store/work_areas.h"
+#include "support/outside_programs.h"
 #include "support/program_fixture.h"
+#include "support/text.h"
 
 namespace orvex::testsupport {
 
@@ -50,16 +52,10 @@ struct DataRecord {
   StoredLine line;
 };
 
-inline std::string trim_right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 class SaveFixture : public ProgramFixture {
  protected:
   static constexpr const char* kSet = "SAVE";
 
-  std::string in_work(const std::string& name) const { return work_dir() + "/" + name; }
   std::string table_path(char letter) const {
     return in_work(std::string(kSet) + ".O5" + std::string(1, letter));
   }
@@ -68,11 +64,7 @@ class SaveFixture : public ProgramFixture {
   // gives it), then the lines in this order; a line with code "########"
   // is a free line.  Layers: user codes A, B, K for the letters A, B, F.
   void make_set(const std::vector<std::string>& releves, const std::vector<StoredLine>& lines) {
-    frame::reset_program_state();
-    for (char letter : std::string("OKHDA"))
-      std::filesystem::copy_file(program_dir() + "/" + fileset::template_name(letter),
-                                 table_path(letter),
-                                 std::filesystem::copy_options::overwrite_existing);
+    make_file_set(kSet);
     store::WorkAreas w;
     w.select(1);
     ASSERT_TRUE(w.use(table_path('O')));
@@ -155,9 +147,9 @@ class SaveFixture : public ProgramFixture {
       r.deleted = rec[0] == '*';
       r.line.code = field(rec, "AUFNCODE");
       r.line.number = std::atoi(field(rec, "ALFDNR").c_str());
-      r.line.name = trim_right(field(rec, "ARTNAME"));
-      r.line.layer = trim_right(field(rec, "STR"));
-      r.line.cover = trim_right(field(rec, "DECK"));
+      r.line.name = rtrim(field(rec, "ARTNAME"));
+      r.line.layer = rtrim(field(rec, "STR"));
+      r.line.cover = rtrim(field(rec, "DECK"));
       out.push_back(r);
       return true;
     });
@@ -185,18 +177,9 @@ class SaveFixture : public ProgramFixture {
     return {-1, -1};
   }
 
-  // Reads tables with an outside dBase reader; true when every one reads
-  // (or the reader is not installed).
-  static bool readable_by_dbfread(const std::vector<std::string>& paths) {
-    if (std::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0) return true;
-    std::string cmd =
-        "/usr/bin/python3 -c \"import sys, dbfread\n"
-        "for p in sys.argv[1:]: list(dbfread.DBF(p, encoding='cp437', char_decode_errors='strict'))\"";
-    for (const std::string& p : paths) cmd += " '" + p + "'";
-    return std::system(cmd.c_str()) == 0;
-  }
-  // The set's data and relevé tables.
-  bool readable_by_dbfread() const { return readable_by_dbfread({table_path('D'), table_path('H')}); }
+  // What the outside dBase reader finds wrong with the set's data and relevé
+  // tables: empty when it reads both (a missing reader is a complaint too).
+  std::string outside_reader_problems() const { return dbfread_problems({table_path('D'), table_path('H')}); }
 };
 
 }  // namespace orvex::testsupport

@@ -77,7 +77,7 @@ TEST_F(ReleveSaveTest, LinesAreStoredByNameAndLayerNumberedAndCounted) {
 
   EXPECT_FALSE(exists(journal()));
   db().close_all();
-  EXPECT_TRUE(readable_by_dbfread());
+  EXPECT_EQ(outside_reader_problems(), "");
 }
 
 // Lines are overwritten in place; a relevé that shrinks frees its surplus
@@ -141,7 +141,7 @@ TEST_F(ReleveSaveTest, ShrinkingFreesLinesThatTheNextSaveReusesBeforeAppending) 
   EXPECT_TRUE(lines_of(data_records(), "PROJA001").empty());
   EXPECT_EQ(counts_of("PROJA001"), std::make_pair(0, 0));
   db().close_all();
-  EXPECT_TRUE(readable_by_dbfread());
+  EXPECT_EQ(outside_reader_problems(), "");
 }
 
 // A save whose writes fail part-way (the disk full after the journal) is

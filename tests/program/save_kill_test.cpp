@@ -292,7 +292,7 @@ TEST_F(SaveKillTest, KilledSaveLeavesOldOrNewLinesAndNothingElseChanged) {
         keep_copy(copies);
         if (HasFailure()) return;
       }
-      EXPECT_TRUE(readable_by_dbfread(copies)) << s.what << ", " << k.what;
+      EXPECT_EQ(testsupport::dbfread_problems(copies), "") << s.what << ", " << k.what;
       EXPECT_TRUE(completed) << s.what << ", " << k.what;
       EXPECT_GE(killed, 3) << s.what << ", " << k.what;
     }
@@ -325,7 +325,7 @@ TEST_F(SaveKillTest, KilledUndoIsFinishedByTheNextOpening) {
       keep_copy(copies);
       if (HasFailure()) return;
     }
-    EXPECT_TRUE(readable_by_dbfread(copies));
+    EXPECT_EQ(testsupport::dbfread_problems(copies), "");
     EXPECT_TRUE(undone);
     EXPECT_GE(killed, 3);
   }
@@ -359,7 +359,7 @@ TEST_F(SaveKillTest, KilledDeletionLeavesTheReleveWholeOrGone) {
     keep_copy(copies);
     if (HasFailure()) return;
   }
-  EXPECT_TRUE(readable_by_dbfread(copies));
+  EXPECT_EQ(testsupport::dbfread_problems(copies), "");
   EXPECT_TRUE(completed);
   EXPECT_GE(killed, 3);
 }
@@ -419,7 +419,7 @@ TEST_F(SaveKillTest, KilledRenumberingLeavesAllLinesUnderOneNumber) {
     keep_copy(copies);
     if (HasFailure()) return;
   }
-  EXPECT_TRUE(readable_by_dbfread(copies));
+  EXPECT_EQ(testsupport::dbfread_problems(copies), "");
   EXPECT_TRUE(completed);
   EXPECT_GE(killed, 3);
 }
@@ -469,9 +469,46 @@ TEST_F(SaveKillTest, KilledPackingLeavesNoLineTwice) {
     keep_copy(copies);
     if (HasFailure()) return;
   }
-  EXPECT_TRUE(readable_by_dbfread(copies));
+  EXPECT_EQ(testsupport::dbfread_problems(copies), "");
   EXPECT_TRUE(completed);
   EXPECT_GE(killed, 3);
+}
+
+// The disk fills up at every write of the packing in turn: the packing
+// fails with the full-disk error, and the next opening finds the set as it
+// was, every record still there once.
+TEST_F(SaveKillTest, FullDiskWhilePackingLeavesTheSetAsItWas) {
+  prepare();
+  bool completed = false;
+  for (int n = 1; n < 400 && !completed; ++n) {
+    SCOPED_TRACE("disk full at write " + std::to_string(n));
+    restore_snapshot();
+    FaultySeam seam(no_sync_);
+    ASSERT_TRUE(open_through(seam));
+    {
+      platform::ScopedFileSeam use(seam);
+      seam.set_sticky(true);
+      seam.arm(FaultySeam::Fault::kFailWrite, n);
+      bool full = false;
+      try {
+        fileset::pack_files();
+      } catch (const store::DiskFull&) {
+        full = true;
+      }
+      EXPECT_EQ(full, seam.fired());
+      completed = !seam.fired();
+      seam.disarm();
+      db().close_all();
+    }
+    open_set();
+    EXPECT_FALSE(exists(journal()));
+    EXPECT_EQ(data_records().size(), completed ? 9u : 11u);
+    const std::map<std::string, State> now = states();
+    for (const std::string& c : codes_) EXPECT_EQ(now.at(c).lines, old_states_.at(c).lines) << c;
+    db().close_all();
+    if (HasFailure()) return;
+  }
+  EXPECT_TRUE(completed);
 }
 
 }  // namespace

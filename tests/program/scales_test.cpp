@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "store/work_areas.h"
 #include "support/program_fixture.h"
+#include "support/text.h"
 
 namespace orvex {
 namespace {
@@ -22,12 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using frame::db;
 using testsupport::ProgramFixture;
+using testsupport::rtrim;
 using testsupport::ScriptDriver;
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // The options table of a new file set, open in its area as while a set is
 // open (layers ADFG coded BSKM, the Braun-Blanquet cover scale).
@@ -35,7 +32,7 @@ class ScalesTest : public ProgramFixture {
  protected:
   void SetUp() override {
     ProgramFixture::SetUp();
-    fs::copy_file(program_dir() + "/" + fileset::template_name('O'), work_dir() + "/S.O5O");
+    make_file_set("S", "O");
     reset_state();
     frame::S5INI();
     frame::DECKSTR();

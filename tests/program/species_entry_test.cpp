@@ -17,6 +17,7 @@
 #include "releve/species_entry.h"
 #include "store/work_areas.h"
 #include "support/program_fixture.h"
+#include "support/text.h"
 #include "ui/vscreen.h"
 
 namespace orvex {
@@ -27,16 +28,12 @@ using frame::db;
 using frame::settings;
 using releve::HitSource;
 using testsupport::ProgramFixture;
+using testsupport::rtrim;
 using testsupport::ScriptDriver;
 
 constexpr uint8_t kNormal = 0x17;     // FARB_N w/b
 constexpr uint8_t kField = 0x6E;      // FARB_FELD gr+/gr
 constexpr const char* kNoResult = "<keys ran out>";
-
-std::string trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 struct DataLine {
   std::string code, layer, cover, name, spcode;
@@ -64,14 +61,9 @@ const std::vector<DataLine> kLines = {
 
 class SpeciesEntryTest : public ProgramFixture {
  protected:
-  std::string in_work(const std::string& name) const { return work_dir() + "/" + name; }
 
   void make_set(const std::string& cover_scale = " r + 1 2m 2a 2b 3 4 5") {
-    frame::reset_program_state();
-    for (char letter : std::string("OKHDA"))
-      fs::copy_file(program_dir() + "/" + fileset::template_name(letter),
-                    in_work("ENT.O5" + std::string(1, letter)),
-                    fs::copy_options::overwrite_existing);
+    make_file_set("ENT");
     fs::remove(in_work("ENTLIST.IX1"));
     fs::remove(in_work("ENTLIST.IX2"));
     store::WorkAreas w;
@@ -153,8 +145,8 @@ class SpeciesEntryTest : public ProgramFixture {
     store::Area& w = work();
     for (uint32_t r = 1; r <= w.record_count(); ++r) {
       w.go_to(r);
-      out.push_back((w.deleted() ? "*" : "") + w.get("STR") + "|" + trim(w.get("DECK")) + "|" +
-                    trim(w.get("DECK_SOZ")) + "|" + trim(w.get("ARTNAME")) + "|" +
+      out.push_back((w.deleted() ? "*" : "") + w.get("STR") + "|" + rtrim(w.get("DECK")) + "|" +
+                    rtrim(w.get("DECK_SOZ")) + "|" + rtrim(w.get("ARTNAME")) + "|" +
                     w.get("SPCODE1"));
     }
     return out;
@@ -167,7 +159,7 @@ class SpeciesEntryTest : public ProgramFixture {
     for (uint32_t r = 1; r <= a.record_count(); ++r) {
       a.go_to(r);
       if (a.deleted()) continue;
-      out.push_back(trim(a.get("ARTNAME")) + "/" + trim(a.get("SPCODE1")) + "/" +
+      out.push_back(rtrim(a.get("ARTNAME")) + "/" + rtrim(a.get("SPCODE1")) + "/" +
                     std::to_string(static_cast<int>(a.get_number("STET"))));
     }
     return out;
@@ -481,7 +473,7 @@ TEST_F(SpeciesEntryTest, LoadReleve) {
   }
   EXPECT_EQ(numbers, (std::vector<double>{1, 2, 3}));
   work().go_to(3);
-  EXPECT_EQ(trim(work().get("AAZEILE")), "B 3     Alnus glutinosa" + std::string(35, ' ') + "ALNUGLUT");
+  EXPECT_EQ(rtrim(work().get("AAZEILE")), "B 3     Alnus glutinosa" + std::string(35, ' ') + "ALNUGLUT");
 
   // The screen: title, the lines with their numbers, the commands.
   db().area(fileset::kAreaReleve).go_to(1);
@@ -511,7 +503,7 @@ TEST_F(SpeciesEntryTest, BrowseEditAndDeleteLines) {
   // No checks on the edit card: layer X and cover 9 are taken.
   EXPECT_EQ(run_entry("{Up}{Enter}X{Enter}{Ctrl+Y}9{Enter}{Enter}{Enter}{Esc}{Esc}"), "MM");
   work().go_to(3);
-  EXPECT_EQ(trim(work().get("AAZEILE")), "X 9     Alnus glutinosa" + std::string(35, ' ') + "ALNUGLUT");
+  EXPECT_EQ(rtrim(work().get("AAZEILE")), "X 9     Alnus glutinosa" + std::string(35, ' ') + "ALNUGLUT");
 
   // L asks; Nein keeps the line; Ja deletes it and moves up.
   EXPECT_EQ(run_entry("{Up}L"), kNoResult);

@@ -20,7 +20,9 @@
 #include "platform/cp437.h"
 #include "species/species_list.h"
 #include "store/work_areas.h"
+#include "support/other_workstation.h"
 #include "support/program_fixture.h"
+#include "support/text.h"
 #include "ui/ui_settings.h"
 #include "ui/vscreen.h"
 
@@ -31,16 +33,12 @@ namespace fs = std::filesystem;
 using frame::db;
 using frame::settings;
 using testsupport::ProgramFixture;
+using testsupport::rtrim;
 using testsupport::ScriptDriver;
 
 constexpr uint8_t kHot = 0x1E;        // FHELL2 gr+/b
 constexpr uint8_t kTitle = 0x13;      // FTITEL bg/b
 constexpr uint8_t kHighlight = 0x6E;  // FARB_N enhanced gr+/gr
-
-std::string trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 bool contains(const std::string& screen, const std::string& text) {
   return screen.find(text) != std::string::npos;
@@ -59,16 +57,11 @@ const std::vector<Species> kList = {{" Testliste", ""},
 
 class SpeciesListTest : public ProgramFixture {
  protected:
-  std::string in_work(const std::string& name) const { return work_dir() + "/" + name; }
 
   // File set LIST whose options name ARTEN.O5X (these species) as the shared
   // list; one relevé uses Fagus sylvatica, so the internal list holds it.
   void make_set(const std::vector<Species>& list = kList) {
-    frame::reset_program_state();
-    for (char letter : std::string("OKHDA"))
-      fs::copy_file(program_dir() + "/" + fileset::template_name(letter),
-                    in_work("LIST.O5" + std::string(1, letter)),
-                    fs::copy_options::overwrite_existing);
+    make_file_set("LIST");
     store::WorkAreas w;
     w.select(1);
     ASSERT_TRUE(w.use(in_work("LIST.O5O")));
@@ -131,18 +124,18 @@ class SpeciesListTest : public ProgramFixture {
     const uint32_t here = a.recno();
     std::vector<std::string> out;
     for (a.go_top(); !a.eof(); a.skip(1))
-      out.push_back(trim(a.get("ARTNAME")) + "/" + trim(a.get("SPCODE1")));
+      out.push_back(rtrim(a.get("ARTNAME")) + "/" + rtrim(a.get("SPCODE1")));
     a.go_to(here);
     return out;
   }
   // Puts the selected list on the record with this name; false when none.
   static bool go(const std::string& name) {
     return db().current().scan(
-        [&](const store::Area& a) { return trim(a.get("ARTNAME")) == cp437::lit(name); });
+        [&](const store::Area& a) { return rtrim(a.get("ARTNAME")) == cp437::lit(name); });
   }
   static std::string current() {
     store::Area& a = db().current();
-    return a.eof() ? "<eof>" : trim(a.get("ARTNAME")) + "/" + trim(a.get("SPCODE1"));
+    return a.eof() ? "<eof>" : rtrim(a.get("ARTNAME")) + "/" + rtrim(a.get("SPCODE1"));
   }
 };
 
@@ -316,7 +309,7 @@ TEST_F(SpeciesListTest, TitleRecordStaysTitle) {
   ASSERT_TRUE(screen("{Ctrl+PgUp}{Del}{Enter}{Esc}"));
   list().go_to(1);
   EXPECT_FALSE(list().deleted());
-  EXPECT_EQ(trim(list().get("ARTNAME")), "!Testliste");
+  EXPECT_EQ(rtrim(list().get("ARTNAME")), "!Testliste");
 
   make_set({});
   open_set();
@@ -324,7 +317,7 @@ TEST_F(SpeciesListTest, TitleRecordStaysTitle) {
   ASSERT_EQ(list().record_count(), 2u);
   EXPECT_EQ(list().recno(), 2u);
   list().go_to(1);
-  EXPECT_EQ(trim(list().get("ARTNAME")), "");
+  EXPECT_EQ(rtrim(list().get("ARTNAME")), "");
 }
 
 // From species entry the card works on the internal list: its record 1 is a
@@ -394,7 +387,7 @@ TEST_F(SpeciesListTest, ScreenScenario) {
   EXPECT_EQ(ScriptDriver::row(23),
             " " "   Esc: zurück    Erweitern=Anfügen [Einfg]    Löschen [Entf]    ◄┘: Ändern  "
             "  ");
-  EXPECT_EQ(trim(ScriptDriver::row(24)), "    Export    Import    Gehe zu...");
+  EXPECT_EQ(rtrim(ScriptDriver::row(24)), "    Export    Import    Gehe zu...");
   for (auto [r, c] : std::vector<std::pair<int, int>>{
            {1, 4}, {23, 4}, {23, 6}, {23, 19}, {23, 29}, {23, 48}, {23, 66}, {23, 67}, {24, 5},
            {24, 14}, {24, 24}})
@@ -455,27 +448,8 @@ TEST_F(SpeciesListTest, RefusedWhileAnotherProcessHoldsTheList) {
   db().open_indexes({in_work("ARTEN.IX1"), in_work("ARTEN.IX2")});
   db().set_shared_open(false);
 
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    char c = 'n';
-    try {
-      store::WorkAreas other;
-      other.set_shared_open(true);
-      other.use(path);
-      if (other.current().lock_file()) c = 'L';
-      (void)!::write(ready[1], &c, 1);
-      (void)!::read(done[0], &c, 1);
-    } catch (...) {
-      (void)!::write(ready[1], &c, 1);
-    }
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'L');
+  testsupport::OtherWorkstation other(path, testsupport::OtherWorkstation::kSharedLocked);
+  ASSERT_EQ(other.state(), testsupport::OtherWorkstation::kLocked);
 
   std::map<std::string, std::string> dumps;
   EXPECT_TRUE(screen("{Dump:locked}{Enter}", &dumps));
@@ -484,10 +458,7 @@ TEST_F(SpeciesListTest, RefusedWhileAnotherProcessHoldsTheList) {
   EXPECT_TRUE(contains(locked, "und kann daher nicht bearbeitet werden!"));
   EXPECT_TRUE(contains(locked, "  OK  "));
 
-  (void)!::write(done[1], "x", 1);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  other.release();
 
   // Shared use: the writes take their lock for the moment they need it.
   ASSERT_TRUE(screen("eAbies alba{Enter}{Enter}{Esc}"));

@@ -4,7 +4,6 @@
 // species list, and a demo file set that keeps the file set's invariants.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,20 +15,16 @@
 #include "platform/cp437.h"
 #include "species/species_code.h"
 #include "store/work_areas.h"
+#include "support/outside_programs.h"
 #include "support/program_fixture.h"
+#include "support/text.h"
 
 namespace orvex {
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ProgramFixture;
-
-std::string trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return s.substr(i);
-}
+using testsupport::trim;
 
 // Opens a table for reading in its own work areas.
 struct Reader {
@@ -54,7 +49,6 @@ class TemplatesTest : public ProgramFixture {
 // headers, field descriptors and records must be what a dBase III reader
 // expects, in code page 437.
 TEST_F(TemplatesTest, OutsideReaderAcceptsEveryTable) {
-  if (std::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0) GTEST_SKIP() << "python3-dbfread missing";
   write_demo_workspace(demo_dir());
   const std::string script = R"PY(
 import dbfread, sys
@@ -92,15 +86,9 @@ for ext, count in (('O5O', 1), ('O5K', None), ('O5H', 24), ('O5D', None), ('O5A'
 print('\n'.join(bad))
 sys.exit(1 if bad else 0)
 )PY";
-  const std::string script_path = root() + "/check.py";
-  std::ofstream(script_path) << script;
-  const std::string cmd = "/usr/bin/python3 " + script_path + " " + program_dir() + " " + demo_dir() + " 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::array<char, 512> buf{};
-  while (fgets(buf.data(), buf.size(), p)) out += buf.data();
-  EXPECT_EQ(pclose(p), 0) << out;
+  const testsupport::CommandResult r = testsupport::run_python(script, {program_dir(), demo_dir()});
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(r.output, "\n");
 }
 
 // The header template describes exactly the header columns of the relevé

@@ -5,11 +5,13 @@
 
 #include "platform/cp437.h"
 #include "store_fixture.h"
+#include "support/environment.h"
 
 namespace orvex::store::testing {
 namespace {
 
 TEST_F(StoreTest, HeaderAndRecordBytesAreDbaseThree) {
+  testsupport::ScopedEnv clock("ORVEX_CLOCK", "2003-11-09T23:59:59");
   areas_.create(path("t"), {{"NAME", 'C', 3, 0}, {"ZAHL", 'N', 6, 2}, {"DATUM", 'D', 8, 0}});
   Area& a = areas_.current();
   a.append_blank();
@@ -22,13 +24,10 @@ TEST_F(StoreTest, HeaderAndRecordBytesAreDbaseThree) {
 
   std::string f = slurp(path("t.DBF"));  // ".DBF" added to a name without extension
   ASSERT_EQ(f.size(), 32u + 3 * 32 + 1 + 2 * 18 + 1);
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
   EXPECT_EQ(f[0], 0x03);
-  EXPECT_EQ(static_cast<unsigned char>(f[1]), tm.tm_year);
-  EXPECT_EQ(f[2], tm.tm_mon + 1);
-  EXPECT_EQ(f[3], tm.tm_mday);
+  EXPECT_EQ(f[1], 103);  // the date of the last update: years since 1900, month, day
+  EXPECT_EQ(f[2], 11);
+  EXPECT_EQ(f[3], 9);
   EXPECT_EQ(f.substr(4, 4), std::string("\x02\0\0\0", 4));
   EXPECT_EQ(f.substr(8, 2), std::string("\x81\0", 2));  // 129 = 32 + 3*32 + 1
   EXPECT_EQ(f.substr(10, 2), std::string("\x12\0", 2));  // 18 = 1 + 3 + 6 + 8

@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/file_seam_faults.h"
+#include "support/temp_dir.h"
 
 namespace orvex::store {
 namespace {
@@ -22,20 +24,13 @@ using Entries = std::vector<std::pair<std::string, uint32_t>>;
 class IndexFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("ORVEX_TEST_TMP");
-    fs::path root = base ? base : fs::temp_directory_path();
-    fs::create_directories(root);
-    std::string tmpl = (root / "index-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    tmp_ = std::make_unique<testsupport::TempDir>("index");
+    dir_ = tmp_->path();
     path_ = dir_ + "/LINES.IDX";
     layout_.fields = {{"AUFNCODE", 'C', 1, 8, 0}, {"ALFDNR", 'N', 9, 4, 0}};
     layout_.record_length = 13;
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { tmp_.reset(); }
 
   void add_record(const std::string& code, int nr) {
     char buf[32];
@@ -80,6 +75,7 @@ class IndexFileTest : public ::testing::Test {
   }
 
   static constexpr const char* kKey = "upper(AUFNCODE)+str(ALFDNR,4)";
+  std::unique_ptr<testsupport::TempDir> tmp_;
   std::string dir_, path_;
   RecordLayout layout_;
   std::vector<std::string> records_;
@@ -205,22 +201,34 @@ TEST_F(IndexFileTest, ACrashWhileRewritingGivesTheOldOrNewIndexOrARefusal) {
   for (auto& r : records_) r[1] = 'D';
   const Entries after = expected();
 
-  // The snapshot goes out in one write here, then the header.
+  // The snapshot goes out in one write here, then the header.  A failed
+  // snapshot write leaves the file as it was.  Once the entries are written,
+  // the old header no longer matches them, so a failed header write leaves a
+  // file the next opening refuses (and rebuilds).
+  struct KillPoint {
+    int write;
+    bool may_refuse;
+  };
   platform::FaultySeam faults;
-  for (int n = 1; n <= 2; ++n) {
-    SCOPED_TRACE(n);
+  for (const KillPoint& k : {KillPoint{1, false}, KillPoint{2, true}}) {
+    SCOPED_TRACE(k.write);
     spit(original);
     {
       platform::ScopedFileSeam guard(faults);
       auto ix = IndexFile::open(path_, layout_);
-      faults.arm(platform::FaultySeam::Fault::kFailWrite, n);
+      faults.arm(platform::FaultySeam::Fault::kFailWrite, k.write);
       EXPECT_THROW(ix->rebuild(source()), DiskFull);
       faults.disarm();
     }
-    try {
-      Entries got = entries(*IndexFile::open(path_, layout_));
+    if (k.may_refuse) {
+      try {
+        const Entries got = entries(*IndexFile::open(path_, layout_));
+        EXPECT_TRUE(got == before || got == after);
+      } catch (const IndexCorrupted&) {
+      }
+    } else {
+      const Entries got = entries(*IndexFile::open(path_, layout_));
       EXPECT_TRUE(got == before || got == after);
-    } catch (const IndexCorrupted&) {
     }
   }
 }

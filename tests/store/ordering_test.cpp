@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -129,7 +130,8 @@ TEST(Ordering, BuildSortsByKeyThenRecordNumberAndStaysUsable) {
   }
 }
 
-TEST(Ordering, AppendsInKeyOrderKeepLeavesFull) {
+// Long keys: few entries per node, so many splits at every level.
+TEST(Ordering, LongKeysSplitAtEveryLevel) {
   Ordering o(200);
   Ref ref;
   for (uint32_t r = 1; r <= 3000; ++r) {
@@ -140,6 +142,30 @@ TEST(Ordering, AppendsInKeyOrderKeepLeavesFull) {
     ref.emplace(k, r);
   }
   expect_same(o, ref);
+}
+
+// Records added in key order (as a new relevé's lines are) fill each leaf
+// before the next is begun, instead of leaving half-empty ones behind.
+TEST(Ordering, AppendsInKeyOrderKeepLeavesFull) {
+  for (int key_length : {8, 200}) {
+    SCOPED_TRACE(key_length);
+    Ordering o(key_length);
+    Ref ref;
+    for (uint32_t r = 1; r <= 3000; ++r) {
+      std::string k(static_cast<size_t>(key_length), ' ');
+      const std::string number = std::to_string(100000 + r);
+      k.replace(0, number.size(), number);
+      ASSERT_TRUE(o.insert(k.data(), r));
+      ref.emplace(k, r);
+    }
+    expect_same(o, ref);
+    std::vector<std::size_t> leaves;
+    o.for_each_block([&](const char*, std::size_t count) { leaves.push_back(count); });
+    ASSERT_GE(leaves.size(), 3u);
+    const std::size_t full = *std::max_element(leaves.begin(), leaves.end());
+    for (std::size_t i = 0; i + 1 < leaves.size(); ++i) EXPECT_EQ(leaves[i], full) << "leaf " << i;
+    EXPECT_EQ(leaves.size(), (3000 + full - 1) / full);
+  }
 }
 
 TEST(Ordering, SoftSearchAndBoundaries) {

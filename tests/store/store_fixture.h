@@ -5,27 +5,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "store/work_areas.h"
+#include "support/outside_programs.h"
+#include "support/temp_dir.h"
 
 namespace orvex::store::testing {
 
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("ORVEX_TEST_TMP");
-    std::filesystem::path root = base ? base : std::filesystem::temp_directory_path();
-    std::filesystem::create_directories(root);
-    std::string tmpl = (root / "store-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    tmp_ = std::make_unique<testsupport::TempDir>("store");
+    dir_ = tmp_->path();
   }
   void TearDown() override {
     areas_.close_all();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    tmp_.reset();
   }
 
   // Host path inside the scratch directory (host paths starting with "/"
@@ -42,20 +40,8 @@ class StoreTest : public ::testing::Test {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << bytes;
   }
-  // Runs /usr/bin/python3 with a script, returns its stdout.
-  std::string python(const std::string& script) const {
-    std::string file = path("script.py");
-    spit(file, script);
-    std::string cmd = "/usr/bin/python3 " + file + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return "popen failed";
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-  }
+  // Runs the outside reader's Python with a program; its output.
+  static std::string python(const std::string& program) { return testsupport::run_python(program).output; }
 
   // A table of names with a number, records given as (name, number, deleted).
   void make_names(const std::string& file, const std::vector<std::tuple<std::string, double, bool>>& rows) {
@@ -69,6 +55,7 @@ class StoreTest : public ::testing::Test {
     }
   }
 
+  std::unique_ptr<testsupport::TempDir> tmp_;
   std::string dir_;
   WorkAreas areas_;
 };

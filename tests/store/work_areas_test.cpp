@@ -4,6 +4,7 @@
 
 #include "platform/file_seam_faults.h"
 #include "store_fixture.h"
+#include "support/other_workstation.h"
 
 namespace orvex::store::testing {
 namespace {
@@ -295,34 +296,14 @@ TEST_F(StoreTest, SharedUseNeedsLocksAndExclusiveOperations) {
 TEST_F(StoreTest, LocksHoldAgainstAnotherProcess) {
   make_names("netz.dbf", {{"a", 1, false}});
   areas_.close_all();
-  int ready[2], done[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(done), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    WorkAreas child;
-    char c = 'x';
-    try {
-      child.set_shared_open(true);
-      child.use(path("netz.dbf"));
-      c = child.current().lock_file() ? 'L' : 'n';
-    } catch (...) {
-    }
-    (void)!write(ready[1], &c, 1);
-    (void)!read(done[0], &c, 1);
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  EXPECT_EQ(c, 'L');
+  testsupport::OtherWorkstation other(path("netz.dbf"), testsupport::OtherWorkstation::kSharedLocked);
+  ASSERT_EQ(other.state(), testsupport::OtherWorkstation::kLocked);
   EXPECT_EQ(areas_.dbuse(path("netz.dbf")), -2);  // exclusive meets the shared open
   areas_.set_shared_open(true);
   EXPECT_EQ(areas_.dbuse(path("netz.dbf")), 1);
   EXPECT_FALSE(areas_.current().lock_record());  // the child holds the file lock
   EXPECT_FALSE(areas_.current().lock_file());
-  (void)!write(done[1], "x", 1);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  other.release();
   EXPECT_TRUE(areas_.current().lock_file());  // released with the child's open
 }
 

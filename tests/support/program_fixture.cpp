@@ -26,14 +26,31 @@ namespace orvex::testsupport {
 
 namespace {
 
-std::string make_root() {
-  const char* base = std::getenv("ORVEX_TEST_TMP");
-  std::string dir = base && *base ? base : fs::temp_directory_path().string();
+// The program directory's files as the build wrote them for the tests, or
+// empty where the build wrote none.
+std::string prepared_program_files() {
+#ifdef ORVEX_TEST_PROGRAM_FILES
   std::error_code ec;
-  fs::create_directories(dir, ec);
-  std::string templ = dir + "/program-XXXXXX";
-  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed in " + dir);
-  return templ;
+  if (fs::exists(fs::path(ORVEX_TEST_PROGRAM_FILES) / fileset::kSpeciesListName, ec)) return ORVEX_TEST_PROGRAM_FILES;
+#endif
+  return {};
+}
+
+// The program files in `dir`: the prepared ones copied, the INI written for
+// this directory.  Writing the species list and its templates for every test
+// would cost far more than the copy.
+void put_program_files(const std::string& dir, const std::string& data_dir) {
+  const std::string prepared = prepared_program_files();
+  if (prepared.empty()) {
+    fileset::write_program_files(dir, data_dir);
+    return;
+  }
+  for (const auto& e : fs::directory_iterator(prepared)) {
+    const std::string name = e.path().filename().string();
+    if (name == fileset::kIniName) continue;
+    fs::copy(e.path(), fs::path(dir) / name, fs::copy_options::recursive);
+  }
+  fileset::write_ini(dir, dir + "/tmp");
 }
 
 }  // namespace
@@ -48,7 +65,8 @@ std::string ProgramFixture::data_dir() {
 }
 
 void ProgramFixture::SetUp() {
-  root_ = make_root();
+  tree_ = std::make_unique<TempDir>("program");
+  root_ = tree_->path();
   program_dir_ = root_ + "/bin";
   work_dir_ = root_ + "/work";
   fs::create_directories(program_dir_);
@@ -56,7 +74,7 @@ void ProgramFixture::SetUp() {
   unsetenv("ORVEX_NETDIR");
   drive_mapping_.clear();
   platform::init_drives(drive_mapping_, work_dir_);
-  fileset::write_program_files(program_dir_, data_dir());
+  put_program_files(program_dir_, data_dir());
   reset_state();
   app::install_list_actions();
 }
@@ -70,8 +88,7 @@ void ProgramFixture::TearDown() {
   ui::reset_screen_services();
   reset_ui();
   platform::reset_drives();
-  std::error_code ec;
-  if (!root_.empty() && !HasFailure()) fs::remove_all(root_, ec);
+  tree_.reset();
 }
 
 void ProgramFixture::open_file_set(const std::string& name) {
@@ -83,6 +100,14 @@ void ProgramFixture::open_file_set(const std::string& name) {
   ASSERT_TRUE(driver.run([&name] { ASSERT_EQ(fileset::DATEILADEN(name), name); }));
   frame::settings().AUFNLIDB = name;
   frame::settings().AUFNLI = name;
+}
+
+void ProgramFixture::make_file_set(const std::string& name, std::string_view tables, const std::string& dir) {
+  frame::reset_program_state();
+  const std::string into = dir.empty() ? work_dir_ : dir;
+  for (char letter : tables)
+    fs::copy_file(program_dir_ + "/" + fileset::template_name(letter),
+                  into + "/" + name + ".O5" + std::string(1, letter), fs::copy_options::overwrite_existing);
 }
 
 void ProgramFixture::reset_state(const std::string& start_dir) {

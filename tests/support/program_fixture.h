@@ -3,7 +3,9 @@
 //
 // SetUp prepares a fresh temporary tree
 //   <root>/bin    the program directory: ORVEX5.INI (work path <root>/bin/tmp),
-//                 the five templates, ORVEX5.O5X, log/orvex5.log
+//                 the five templates, ORVEX5.O5X, log/orvex5.log (copied from
+//                 the files the build wrote once for all tests; only the INI,
+//                 which names the tree, is written for each test)
 //   <root>/work   the start directory (C:'s current directory)
 // maps the drives (C: = host root, nothing else unless `drives` is given to
 // restart_drives()), points the program directory and the network location
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "support/script_driver.h"
+#include "support/temp_dir.h"
 
 namespace orvex::testsupport {
 
@@ -54,6 +57,15 @@ class ProgramFixture : public ::testing::Test {
   // dialogue leaves it (AUFNLIDB and AUFNLI hold the name).
   void open_file_set(const std::string& name);
 
+  // A file set NAME in the work directory (or `dir`) from the program's
+  // templates: program state reset first, so that none of its tables is
+  // open, then the templates of `tables` (letters of "OKHDA") copied over
+  // any files of that name.  Tests fill in the rest with store::WorkAreas.
+  void make_file_set(const std::string& name, std::string_view tables = "OKHDA",
+                     const std::string& dir = {});
+  // Host path of a file in the work directory.
+  std::string in_work(const std::string& name) const { return work_dir_ + "/" + name; }
+
   // Remaps drives: `mapping` as ORVEX_DRIVES ("A=/x;D=/y").
   void restart_drives(std::string_view mapping, const std::string& start_dir = {});
 
@@ -78,6 +90,7 @@ class ProgramFixture : public ::testing::Test {
   void write_demo_workspace(const std::string& host_dir);
 
  private:
+  std::unique_ptr<TempDir> tree_;
   std::string root_;
   std::string program_dir_;
   std::string work_dir_;

@@ -13,88 +13,36 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+
+#include "support/installation.h"
+#include "support/outside_programs.h"
+#include "support/temp_dir.h"
+#include "support/tmux_pane.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBinDir = std::string(ORVEX_BINARY_DIR) + "/bin";
-const std::string kGen = std::string(ORVEX_BINARY_DIR) + "/tools/orvex_gen";
-
-std::string quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string output_of(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
-
-// A tmux server of its own with one 80 x 25 pane that stays after the
-// program ends.
-class Pane {
- public:
-  explicit Pane(const std::string& command) {
-    socket_ = "orvex-run-" + std::to_string(::getpid());
-    conf_ = fs::temp_directory_path() / (socket_ + ".conf");
-    std::ofstream(conf_) << "set -g status off\nset -g remain-on-exit on\nset -sg escape-time 0\n";
-    tmux("new-session -d -x 80 -y 25 -s t " + quote("env TERM=tmux-256color LANG=C.UTF-8 " + command));
-  }
-  ~Pane() {
-    tmux("kill-server");
-    fs::remove(conf_);
-  }
-  std::string tmux(const std::string& args) const {
-    return output_of("tmux -L " + socket_ + " -f " + conf_.string() + " " + args + " 2>/dev/null");
-  }
-  std::string screen() const { return tmux("capture-pane -p -t t"); }
-  void send(const std::string& key) const { tmux("send-keys -t t " + key); }
-  // Waits up to twenty seconds: the sanitizer build opens the file set and
-  // builds the species list's indexes on a shared, busy machine.
-  bool wait_for(const std::function<bool()>& pred) const {
-    for (int i = 0; i < 2000; ++i) {
-      if (pred()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pred();
-  }
-  bool wait_for_text(const std::string& text) const {
-    return wait_for([&] { return screen().find(text) != std::string::npos; });
-  }
-
-
- private:
-  std::string socket_;
-  fs::path conf_;
-};
+using orvex::testsupport::shell_quote;
+using orvex::testsupport::TmuxPane;
 
 class MakeRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    const char* t = std::getenv("ORVEX_TEST_TMP");
-    root_ = fs::path(t ? t : "/tmp") / ("make-run-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    // An installation of its own, so that the run's in-use mark, index files
-    // and log entries stay out of the build tree.
-    fs::create_directories(root_ / "bin");
-    fs::copy_file(kBinDir + "/orvex", root_ / "bin" / "orvex");
-    ASSERT_EQ(std::system((kGen + " program " + quote((root_ / "bin").string()) + " >/dev/null").c_str()), 0);
-    ASSERT_EQ(std::system((kGen + " demo " + quote((root_ / "demo").string()) + " >/dev/null").c_str()), 0);
+    if (!orvex::testsupport::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    tmp_ = std::make_unique<orvex::testsupport::TempDir>("make-run");
+    root_ = tmp_->path();
+    ASSERT_FALSE(orvex::testsupport::install_program(ORVEX_BINARY_DIR, root_.string()).empty());
+    const orvex::testsupport::CommandResult demo = orvex::testsupport::run_command(
+        shell_quote(std::string(ORVEX_BINARY_DIR) + "/tools/orvex_gen") + " demo " +
+        shell_quote((root_ / "demo").string()));
+    ASSERT_EQ(demo.exit_code, 0) << demo.output;
   }
-  void TearDown() override {
-    if (!root_.empty() && !HasFailure()) fs::remove_all(root_);
-  }
+  void TearDown() override { tmp_.reset(); }
+  std::unique_ptr<orvex::testsupport::TempDir> tmp_;
   fs::path root_;
 };
 
@@ -105,8 +53,12 @@ TEST_F(MakeRunTest, DemoWorkspaceOpensAndQuits) {
   // The shell writes the program's exit status to a file: tmux may mark the
   // pane dead before it has the status (and then never records it).
   const std::string status_file = (root_ / "exit-status").string();
-  Pane pane("sh -c " + quote("cd " + quote((root_ / "demo").string()) + " && ORVEX_NETDIR=" + quote(bin) + " " +
-                             quote(bin + "/orvex") + "; echo $? > " + quote(status_file)));
+  // The pane's waits allow half a minute: the sanitizer build opens the file
+  // set and builds the species list's indexes on a shared, busy machine.
+  TmuxPane pane(80, 25,
+                "sh -c " + shell_quote("cd " + shell_quote((root_ / "demo").string()) + " && ORVEX_NETDIR=" +
+                                       shell_quote(bin) + " " + shell_quote(bin + "/orvex") + "; echo $? > " +
+                                       shell_quote(status_file)));
   ASSERT_TRUE(pane.wait_for_text("Weiter mit der Eingabetaste")) << pane.screen();
   EXPECT_NE(pane.screen().find("ORVEX Version 5"), std::string::npos) << pane.screen();
 

@@ -9,32 +9,39 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/installation.h"
+#include "support/outside_programs.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kOrvex = std::string(ORVEX_BINARY_DIR) + "/bin/orvex";
+using orvex::testsupport::shell_quote;
 
 class OrvexKeys : public ::testing::Test {
  protected:
+  // An installation of its own (its usage log among it), the test's
+  // directory beside it as the start directory.
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(kOrvex)) << kOrvex;
-    const char* t = std::getenv("ORVEX_TEST_TMP");
-    dir_ = fs::path(t ? t : "/tmp") / ("orvex-keys-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    tmp_ = std::make_unique<orvex::testsupport::TempDir>("orvex-keys");
+    bin_ = orvex::testsupport::install_program(ORVEX_BINARY_DIR, tmp_->path());
+    ASSERT_FALSE(bin_.empty());
+    dir_ = fs::path(tmp_->path()) / "work";
     fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { tmp_.reset(); }
 
   // Runs orvex in the test directory; returns its exit code.
   int run(const std::string& script, const std::string& options) {
     std::ofstream(dir_ / "test.keys", std::ios::binary) << script;
-    const std::string cmd = "cd '" + dir_.string() + "' && '" + kOrvex + "' --keys test.keys " + options +
+    const std::string cmd = "cd " + shell_quote(dir_.string()) + " && env -u ORVEX_NETDIR " +
+                            shell_quote(bin_ + "/orvex") + " --keys test.keys " + options +
                             " </dev/null >stdout.txt 2>stderr.txt";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -44,6 +51,8 @@ class OrvexKeys : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
+  std::unique_ptr<orvex::testsupport::TempDir> tmp_;
+  std::string bin_;
   fs::path dir_;
 };
 
@@ -61,7 +70,8 @@ size_t utf8_length(const std::string& s) {
 }
 
 TEST_F(OrvexKeys, RunningOutOfKeysWritesTheFinalDumpAndEndsWithCode3) {
-  // No keys at all: the program stops at the first key it waits for.
+  // No keys at all: the program stops at the first key it waits for, its
+  // start logged in the installation's usage log.
   EXPECT_EQ(run("# nothing but a dump\n{Dump:first.txt}\n",
                 "--dump final.txt --dump-dir dumps --dump-attrs"), 3)
       << read("stderr.txt");
@@ -75,6 +85,10 @@ TEST_F(OrvexKeys, RunningOutOfKeysWritesTheFinalDumpAndEndsWithCode3) {
   }
   // No key came between the two dumps: the same screen.
   EXPECT_EQ(read("dumps/first.txt"), final_dump);
+  std::ifstream log(bin_ + "/log/orvex5.log", std::ios::binary);
+  unsigned char header[8] = {};
+  log.read(reinterpret_cast<char*>(header), 8);
+  EXPECT_EQ(header[4] | header[5] << 8, 1) << "one start entry in the usage log";
 }
 
 TEST_F(OrvexKeys, ScriptErrorsStopBeforeTheProgramStarts) {

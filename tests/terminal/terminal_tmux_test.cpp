@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/outside_programs.h"
+#include "support/tmux_pane.h"
 #include "ui/keys.h"
 
 namespace {
@@ -27,83 +29,9 @@ namespace key = orvex::ui::key;
 
 const std::string kProbe = std::string(ORVEX_BINARY_DIR) + "/bin/term_probe";
 
-std::string shell_quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string run_output(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
-
-fs::path test_tmp() {
-  const char* t = std::getenv("ORVEX_TEST_TMP");
-  fs::path dir = fs::path(t ? t : "/tmp") / ("terminal-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir;
-}
-
-bool tmux_available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-// One tmux server of its own (its own socket), one pane running `command`.
-// The pane stays after the command ends, so its last output can be read.
-class Tmux {
- public:
-  Tmux(int cols, int rows, const std::string& command, const std::string& term = "tmux-256color") {
-    static int counter = 0;
-    socket_ = "orvex-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    conf_ = test_tmp() / (socket_ + ".conf");
-    std::ofstream(conf_) << "set -g status off\nset -g remain-on-exit on\nset -sg escape-time 0\n";
-    tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -s t " +
-         shell_quote("env TERM=" + term + " LANG=C.UTF-8 " + command));
-  }
-  ~Tmux() {
-    tmux("kill-server");
-    fs::remove(conf_);
-  }
-
-  std::string tmux(const std::string& args) const {
-    return run_output("tmux -L " + socket_ + " -f " + conf_.string() + " " + args + " 2>/dev/null");
-  }
-  std::vector<std::string> rows(bool escapes = false) const {
-    std::vector<std::string> out;
-    std::istringstream in(tmux(std::string("capture-pane -p -t t") + (escapes ? " -e" : "")));
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-  }
-  std::string row(int r, bool escapes = false) const {
-    const auto all = rows(escapes);
-    return r < static_cast<int>(all.size()) ? all[r] : std::string();
-  }
-  std::string screen() const { return tmux("capture-pane -p -t t"); }
-  void send(const std::string& key_name) const { tmux("send-keys -t t " + key_name); }
-  void type(const std::string& text) const { tmux("send-keys -t t -l " + shell_quote(text)); }
-
-  // Polls the pane until pred holds (true) or ten seconds pass (false); the
-  // margin is for sanitizer builds on a busy machine.
-  bool wait_for(const std::function<bool()>& pred) const {
-    for (int i = 0; i < 1000; ++i) {
-      if (pred()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pred();
-  }
-  bool wait_for_text(const std::string& text) const {
-    return wait_for([&] { return screen().find(text) != std::string::npos; });
-  }
-
- private:
-  std::string socket_;
-  fs::path conf_;
-};
+using orvex::testsupport::shell_quote;
+using orvex::testsupport::tmux_available;
+using Tmux = orvex::testsupport::TmuxPane;
 
 // The numbers of the SGR sequences written directly before `text` in a
 // captured line with escapes (tmux may split or join them).

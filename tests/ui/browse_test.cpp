@@ -66,30 +66,38 @@ struct Recorder {
   }
 };
 
-TEST_F(BrowseTest, EmptyTableCallsModeThreeAtOnce) {
-  VectorRowSource src({"A"}, {{{"weg"}, true}, {{"auch weg"}, true}});
-  std::vector<int> modes;
-  keyboard().stuff({key::kDown, key::kEnter});
-  browse(src, kTop, kLeftCol, kBottom, kRightCol, plain([&](int mode, int) {
-           modes.push_back(mode);
-           return kBrowseEnd;
-         }));
-  EXPECT_EQ(modes, std::vector<int>{kBrowseEmpty});
-  EXPECT_EQ(keyboard().buffered(), 2u);  // before any typed-ahead key
-  EXPECT_EQ(ScriptDriver::text(kTop, kLeftCol, 10), "          ");
-}
-
-TEST_F(BrowseTest, EmptyTablePassesKeysToTheCallback) {
-  VectorRowSource src({"A"}, {});
-  std::vector<int> modes;
-  keyboard().stuff({key::kDown, 'n'});
-  browse(src, kTop, kLeftCol, kBottom, kRightCol, plain([&](int mode, int) {
-           modes.push_back(mode);
-           return mode == kBrowseKey ? kBrowseEnd : kBrowseContinue;
-         }));
-  // The cursor key has nothing to move; the letter goes to the callback.
-  EXPECT_EQ(modes, (std::vector<int>{kBrowseEmpty, kBrowseKey}));
-  EXPECT_EQ(keyboard().last_key(), 'n');
+// A table without visible rows: the callback hears of it at once, before
+// any typed-ahead key is read; keys then go to the callback, cursor keys
+// having nothing to move.
+TEST_F(BrowseTest, EmptyTable) {
+  struct Case {
+    const char* what;
+    std::vector<Row> rows;
+    int end_at;  // the callback ends the browse at the first call of this mode
+    std::vector<int> modes;
+    size_t keys_left;
+    int last_key;
+  };
+  const Case cases[] = {
+      {"only deleted rows, ended at once", {{{"weg"}, true}, {{"auch weg"}, true}}, kBrowseEmpty,
+       {kBrowseEmpty}, 2, 0},
+      {"no rows, a letter typed", {}, kBrowseKey, {kBrowseEmpty, kBrowseKey}, 0, 'n'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::reset_ui();
+    VectorRowSource src({"A"}, c.rows);
+    std::vector<int> modes;
+    keyboard().stuff({key::kDown, c.last_key ? c.last_key : key::kEnter});
+    browse(src, kTop, kLeftCol, kBottom, kRightCol, plain([&](int mode, int) {
+             modes.push_back(mode);
+             return mode == c.end_at ? kBrowseEnd : kBrowseContinue;
+           }));
+    EXPECT_EQ(modes, c.modes);
+    EXPECT_EQ(keyboard().buffered(), c.keys_left);
+    EXPECT_EQ(keyboard().last_key(), c.last_key);
+    EXPECT_EQ(ScriptDriver::text(kTop, kLeftCol, 10), "          ");
+  }
 }
 
 TEST_F(BrowseTest, ShowsVisibleRowsWithTheCurrentCellEnhanced) {
@@ -188,20 +196,6 @@ TEST_F(BrowseTest, DeletedRowsAreSkipped) {
   EXPECT_EQ(rec.seen, expected);
 }
 
-TEST_F(BrowseTest, IdleOnceAfterTypedAheadKeysBeforeWaiting) {
-  VectorRowSource src = numbered(12);
-  std::vector<Seen> seen;
-  int idles = 0;
-  keyboard().stuff({key::kDown, key::kDown});
-  browse(src, kTop, kLeftCol, kBottom, kRightCol, plain([&](int mode, int) {
-           seen.emplace_back(mode, src.index(), cursor_row());
-           if (mode == kBrowseIdle && ++idles == 1) keyboard().stuff({'x'});
-           return mode == kBrowseKey ? kBrowseEnd : kBrowseContinue;
-         }));
-  const std::vector<Seen> expected = {{kBrowseIdle, 2, 8}, {kBrowseKey, 2, 8}};
-  EXPECT_EQ(seen, expected);
-}
-
 TEST_F(BrowseTest, CursorIsOnTheCurrentCellAtEveryCall) {
   // The relevé list takes its screen row from the cursor after drawing its
   // side panel at the previous call.
@@ -217,17 +211,40 @@ TEST_F(BrowseTest, CursorIsOnTheCurrentCellAtEveryCall) {
   EXPECT_EQ(at, (std::vector<std::pair<int, int>>{{7, 5}, {7, 5}}));
 }
 
-TEST_F(BrowseTest, IdleBeforeEachTypedKey) {
-  VectorRowSource src = numbered(3);
-  int idles = 0;
-  ScriptDriver keys("{Down}{Down}{Esc}");
-  EXPECT_TRUE(keys.run([&] {
-    browse(src, kTop, kLeftCol, kBottom, kRightCol, plain([&](int mode, int) {
-             if (mode == kBrowseIdle) ++idles;
-             return mode == kBrowseKey ? kBrowseEnd : kBrowseContinue;
-           }));
-  }));
-  EXPECT_EQ(idles, 3);
+// The idle call comes before the browse waits for a key: once after keys
+// typed ahead are used up (a key the callback stuffs then is taken without
+// another idle call), and before each key typed while it waits.
+TEST_F(BrowseTest, IdleBeforeWaitingForAKey) {
+  struct Case {
+    const char* what;
+    int rows;
+    std::vector<int> typed_ahead;
+    const char* typed_while_waiting;
+    bool stuff_at_first_idle;
+    std::vector<Seen> expected;
+  };
+  const Case cases[] = {
+      {"typed ahead", 12, {key::kDown, key::kDown}, "", true, {{kBrowseIdle, 2, 8}, {kBrowseKey, 2, 8}}},
+      {"typed while waiting", 3, {}, "{Down}{Down}{Esc}", false,
+       {{kBrowseIdle, 0, 6}, {kBrowseIdle, 1, 7}, {kBrowseIdle, 2, 8}, {kBrowseKey, 2, 8}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::reset_ui();
+    VectorRowSource src = numbered(c.rows);
+    std::vector<Seen> seen;
+    int idles = 0;
+    keyboard().stuff(c.typed_ahead);
+    ScriptDriver keys(c.typed_while_waiting);
+    EXPECT_TRUE(keys.run([&] {
+      browse(src, kTop, kLeftCol, kBottom, kRightCol, plain([&](int mode, int) {
+               seen.emplace_back(mode, src.index(), cursor_row());
+               if (mode == kBrowseIdle && ++idles == 1 && c.stuff_at_first_idle) keyboard().stuff({'x'});
+               return mode == kBrowseKey ? kBrowseEnd : kBrowseContinue;
+             }));
+    }));
+    EXPECT_EQ(seen, c.expected);
+  }
 }
 
 TEST_F(BrowseTest, CallbackMovingThePointerIsFollowed) {
@@ -249,38 +266,48 @@ TEST_F(BrowseTest, CallbackMovingThePointerIsFollowed) {
   EXPECT_EQ(ScriptDriver::text(6, 5, 3), "R08");
 }
 
+// The callback deletes the current row and asks for a repaint: the next
+// row takes its place, after the last one the row before it; when no row is
+// left the callback hears of an empty table.
 TEST_F(BrowseTest, RepaintAfterDeletingTheCurrentRow) {
-  VectorRowSource src = numbered(4);
-  keyboard().stuff({key::kDown, key::kDel, key::kDel, key::kDel, key::kEsc});
-  std::vector<size_t> after_delete;
-  browse(src, kTop, kLeftCol, kBottom, kRightCol, plain([&](int mode, int) {
-           if (mode == kBrowseKey && keyboard().last_key() == key::kDel) {
-             src.rows()[src.index()].deleted = true;
-             return kBrowseRepaint;
-           }
-           if (mode == kBrowseKey) after_delete.push_back(src.index());
-           return mode == kBrowseKey ? kBrowseEnd : kBrowseContinue;
-         }));
-  // R01, R02, R03 deleted one after another: the next row takes the place of
-  // each, and after the last one the row before it.
-  EXPECT_EQ(after_delete, std::vector<size_t>{0});
-  EXPECT_EQ(ScriptDriver::text(6, 5, 3), "R00");
-  EXPECT_EQ(ScriptDriver::text(7, 3, 10), "          ");
-}
-
-TEST_F(BrowseTest, DeletingTheLastVisibleRowReportsAnEmptyTable) {
-  VectorRowSource src = numbered(1);
-  keyboard().stuff({key::kDel, key::kEsc});
-  std::vector<int> modes;
-  browse(src, kTop, kLeftCol, kBottom, kRightCol, plain([&](int mode, int) {
-           modes.push_back(mode);
-           if (mode == kBrowseKey && keyboard().last_key() == key::kDel) {
-             src.rows()[0].deleted = true;
-             return kBrowseRepaint;
-           }
-           return mode == kBrowseKey ? kBrowseEnd : kBrowseContinue;
-         }));
-  EXPECT_EQ(modes, (std::vector<int>{kBrowseKey, kBrowseEmpty, kBrowseKey}));
+  struct Case {
+    const char* what;
+    int rows;
+    std::vector<int> keys;
+    std::vector<size_t> deleted;  // the current row at each Del
+    std::vector<int> modes;       // every call but the idle ones
+    const char* top_row;          // the window's first row from column 5, then blank rows
+  };
+  const Case cases[] = {
+      {"R01, R02, R03 one after another", 4, {key::kDown, key::kDel, key::kDel, key::kDel, key::kEsc},
+       {1, 2, 3}, {kBrowseKey, kBrowseKey, kBrowseKey, kBrowseKey}, "R00"},
+      {"the only row", 1, {key::kDel, key::kEsc}, {0}, {kBrowseKey, kBrowseEmpty, kBrowseKey}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::reset_ui();
+    VectorRowSource src = numbered(c.rows);
+    keyboard().stuff(c.keys);
+    std::vector<size_t> deleted;
+    std::vector<int> modes;
+    browse(src, kTop, kLeftCol, kBottom, kRightCol, plain([&](int mode, int) {
+             if (mode != kBrowseIdle) modes.push_back(mode);
+             if (mode == kBrowseKey && keyboard().last_key() == key::kDel) {
+               deleted.push_back(src.index());
+               src.rows()[src.index()].deleted = true;
+               return kBrowseRepaint;
+             }
+             return mode == kBrowseKey ? kBrowseEnd : kBrowseContinue;
+           }));
+    EXPECT_EQ(deleted, c.deleted);
+    EXPECT_EQ(modes, c.modes);
+    const std::string top = c.top_row;
+    if (!top.empty()) {
+      EXPECT_EQ(ScriptDriver::text(kTop, 5, 3), top);
+    }
+    for (int r = top.empty() ? kTop : kTop + 1; r <= kBottom; ++r)
+      EXPECT_EQ(ScriptDriver::text(r, kLeftCol, 10), "          ") << r;
+  }
 }
 
 TEST_F(BrowseTest, WithoutCallbackEnterAndEscEnd) {

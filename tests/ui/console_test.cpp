@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
 #include "platform/drives.h"
 #include "platform/file_seam_faults.h"
 #include "support/script_driver.h"
+#include "support/temp_dir.h"
 #include "ui/keyboard.h"
 #include "ui/screen_services.h"
 #include "ui/vscreen.h"
@@ -28,12 +30,8 @@ class ConsoleTest : public ::testing::Test {
     testsupport::reset_ui();
     reset_screen_services();
     set_console_echo(true);
-    const char* base = std::getenv("ORVEX_TEST_TMP");
-    dir_ = fs::path(base ? base : "/tmp") /
-           ("console_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    tmp_ = std::make_unique<testsupport::TempDir>("console");
+    dir_ = tmp_->path();
     // File names are DOS names: drive D: is the test's directory.
     platform::init_drives("D=" + dir_.string(), dir_.string());
   }
@@ -41,7 +39,7 @@ class ConsoleTest : public ::testing::Test {
     text_file_close();
     set_text_mirror(false);
     set_console_echo(true);
-    fs::remove_all(dir_);
+    tmp_.reset();
     platform::reset_drives();
   }
   static std::string name(const std::string& n) { return "D:\\" + n; }
@@ -49,6 +47,7 @@ class ConsoleTest : public ::testing::Test {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
+  std::unique_ptr<testsupport::TempDir> tmp_;
   fs::path dir_;
 };
 
@@ -115,7 +114,13 @@ TEST_F(ConsoleTest, OpeningReplacesAnExistingFileOfAnyCase) {
 TEST_F(ConsoleTest, FileThatCannotBeCreated) {
   EXPECT_FALSE(text_file_open(name("FEHLT\\X.TXT")));
   EXPECT_FALSE(text_file_is_open());
-  con_write("x");  // no file: nothing to mirror into
+  EXPECT_EQ(text_file_path(), "");
+  // No file: the output goes to the screen only, and nothing is written.
+  ui::set_cursor(3, 0);
+  con_write("x");
+  EXPECT_EQ(testsupport::ScriptDriver::text(3, 0, 2), "x ");
+  EXPECT_EQ(text_file_error(), 0);
+  EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 TEST_F(ConsoleTest, AFullDiskIsReportedNotSwallowed) {

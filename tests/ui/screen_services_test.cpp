@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/script_driver.h"
+#include "ui/console.h"
 #include "ui/frontend.h"
 #include "ui/vscreen.h"
 
@@ -189,14 +190,24 @@ TEST_F(ScreenServicesTest, TonesAreRecordedAndForwarded) {
   EXPECT_EQ(fe.tones[1].frequency, 80);
 }
 
+// The cursor as the front end sees it, and where the next console output
+// lands: at the place set, and after a write, on the cell behind it.
 TEST_F(ScreenServicesTest, Cursor) {
   cursor_on(false);
-  EXPECT_FALSE(cursor_is_on());
-  set_cursor(23, 0);
+  EXPECT_FALSE(screen().cursor_visible());
+  set_cursor(23, 4);
+  EXPECT_EQ(screen().cursor_row(), 23);
+  EXPECT_EQ(screen().cursor_col(), 4);
+  con_write("ab");
+  EXPECT_EQ(testsupport::ScriptDriver::text(23, 3, 4), " ab ");
   EXPECT_EQ(cursor_row(), 23);
-  EXPECT_EQ(cursor_col(), 0);
+  EXPECT_EQ(cursor_col(), 6);
+  write_at(5, 70, "0123456789");  // to the right edge
+  EXPECT_EQ(cursor_row(), 5);
+  EXPECT_EQ(cursor_col(), 80);
   cursor_on(true);
   EXPECT_TRUE(screen().cursor_visible());
+  EXPECT_TRUE(cursor_is_on());
 }
 
 }  // namespace

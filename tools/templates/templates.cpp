@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "templates/indicator_templates.h"
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
 #include "store/work_areas.h"
@@ -350,6 +351,10 @@ void write_program_files(const std::string& dir, const std::string& data_dir) {
   write_templates(dir);
   write_species_list(dir, data_dir);
   write_usage_log(dir);
+  // The indicator-value function's templates and its example table (also
+  // the fallback of its default table).
+  indicator::write_indicator_templates(dir);
+  indicator::write_example_table(dir, data_dir);
 }
 
 int write_demo(const std::string& dir, const std::string& data_dir) {
@@ -358,6 +363,7 @@ int write_demo(const std::string& dir, const std::string& data_dir) {
   for (const Species& s : read_species(data_dir)) codes[s.name] = s.code;
 
   write_ini(dir, host_join(dir, "tmp"));
+  indicator::write_example_table(dir, data_dir);
   const std::string base = host_join(dir, "DEMO.");
   write_options(base + "O5O", cp("Demo: Buchenwälder, Kalk-Trockenrasen, Nasswiesen"));
   write_header_defs(base + "O5K");

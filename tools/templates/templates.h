@@ -133,11 +133,12 @@ void write_usage_log(const std::string& net_dir);
 
 // Everything a program directory holds: ORVEX5.INI (work path dir/tmp), the
 // templates, the species list and the usage log (the program directory is
-// the default network location).
+// the default network location), and the indicator-value function's
+// templates and example table (indicator/indicator_files.h).
 void write_program_files(const std::string& dir, const std::string& data_dir);
 
-// A demo workspace in `dir`: ORVEX5.INI with the work path dir/tmp and the
-// file set DEMO (DEMO.O5O ... DEMO.O5A) with the relevés of
+// A demo workspace in `dir`: ORVEX5.INI with the work path dir/tmp, the
+// example indicator-value table and the file set DEMO (DEMO.O5O ... DEMO.O5A) with the relevés of
 // demo_releves.txt.  The file set names the species list "ORVEX5.O5X"
 // (found in the program directory).  Returns the number of relevés.
 int write_demo(const std::string& dir, const std::string& data_dir);

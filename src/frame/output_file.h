@@ -1,9 +1,14 @@
 #pragma once
 // The output-file dialog and check that the exports and the indicator
-// outputs use before they write a file.
+// outputs use before they write a file, and the writing of such a file.
 #include <string>
+#include <string_view>
 
-namespace orvex::exports {
+namespace orvex::ui {
+class Form;
+}
+
+namespace orvex::frame {
 
 // Output-file dialog at row r, column c: the path field (blank: the current
 // drive and directory) and the name field, as wide as the proposed name.
@@ -20,4 +25,17 @@ bool OUTFILTEST(int r, int c, const std::string& name, const std::string& path);
 // needs one, and the trimmed name.
 std::string output_file_name(const std::string& name, const std::string& path);
 
-}  // namespace orvex::exports
+// The dialog with fields the calling export has already placed in `form`
+// (a title, transformation values): they are edited together with the path
+// and the name.  Exports stuff Enter keys to start on the name field.
+bool OUTFILE(int r, int c, std::string& name, std::string& path, ui::Form& form);
+
+// The current drive, ":" and the current directory, padded to the path
+// field's 60 characters.
+std::string default_output_path();
+
+// Writes an output file in one piece through the file seam (created or
+// emptied first); 0 or the DOS error code.
+int write_output_file(const std::string& dos_name, std::string_view bytes);
+
+}  // namespace orvex::frame
