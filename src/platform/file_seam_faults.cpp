@@ -72,7 +72,9 @@ void FaultySeam::count_write(const std::string& path, const char* operation) {
 }
 
 bool FaultySeam::remove(const std::string& host_path) {
-  count_write(host_path, "unlink");
+  // A removal is a point to be killed at, but it frees space: a disk that
+  // stays full still lets a file go.
+  if (!(fired_ && sticky_)) count_write(host_path, "unlink");
   // The host removal; its directory sync comes back here and is counted.
   return FileSeam::remove(host_path);
 }

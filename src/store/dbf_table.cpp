@@ -410,7 +410,9 @@ const char* DbfTable::record(uint32_t recno) {
 }
 
 void DbfTable::enable_cache() {
-  cache_ = std::make_unique<char[]>(kBlocks * kBlockSize);
+  // Left uninitialised: a block is read only once it is marked valid, and
+  // zeroing megabytes at every opening costs more than the opening itself.
+  cache_ = std::unique_ptr<char[]>(new char[kBlocks * kBlockSize]);
   blocks_.resize(kBlocks);
   for (std::size_t i = 0; i < kBlocks; ++i) blocks_[i].data = cache_.get() + i * kBlockSize;
 }

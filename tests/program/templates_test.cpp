@@ -13,6 +13,7 @@
 
 #include "templates/templates.h"
 #include "platform/cp437.h"
+#include "fileset/codes.h"
 #include "species/species_code.h"
 #include "store/work_areas.h"
 #include "support/outside_programs.h"
