@@ -75,7 +75,7 @@ TEST_F(BadInput, EachFailureNamesItsCauseAndWritesNothing) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(r.err.rfind("orvex: ", 0), 0u) << r.err;
     EXPECT_EQ(files_below(out_dir), std::vector<std::string>{"old.cep"});
-    EXPECT_EQ(slurp(old), "alt");
+    EXPECT_EQ(read_file(old), "alt");
   }
 }
 
@@ -96,8 +96,8 @@ TEST_F(BadInput, ARunLeavesTheFileSetAsItWas) {
   const std::string dir = demo_set("set");
   std::vector<std::pair<std::string, std::string>> before;
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.is_regular_file()) before.emplace_back(e.path().string(), slurp(e.path().string()));
-  const std::string list = slurp(program_dir() + "/ORVEX5.O5X");
+    if (e.is_regular_file()) before.emplace_back(e.path().string(), read_file(e.path().string()));
+  const std::string list = read_file(program_dir() + "/ORVEX5.O5X");
   const CliRun r = cli({"export", "cornell-twinspan", dir + "/DEMO.O5O", "-o", work_dir() + "/a.cep"});
   ASSERT_EQ(r.code, 0) << r.err;
   size_t n = 0;
@@ -106,10 +106,10 @@ TEST_F(BadInput, ARunLeavesTheFileSetAsItWas) {
     ++n;
     const auto it = std::find_if(before.begin(), before.end(), [&](const auto& b) { return b.first == e.path().string(); });
     ASSERT_NE(it, before.end()) << e.path();
-    EXPECT_TRUE(it->second == slurp(e.path().string())) << e.path();
+    EXPECT_TRUE(it->second == read_file(e.path().string())) << e.path();
   }
   EXPECT_EQ(n, before.size());
-  EXPECT_TRUE(list == slurp(program_dir() + "/ORVEX5.O5X"));
+  EXPECT_TRUE(list == read_file(program_dir() + "/ORVEX5.O5X"));
 }
 
 }  // namespace

@@ -6,14 +6,22 @@
 
 #include "cli_test_support.h"
 #include "platform/cp437.h"
+#include "support/installation.h"
+#include "support/outside_programs.h"
 
 namespace orvex::clitest {
 namespace {
 
-const std::string kOrvex = std::string(ORVEX_BINARY_DIR) + "/bin/orvex";
-
 class Binary : public CliFixture {
  protected:
+  // The program file in the test's own program directory, so that its runs
+  // write nothing into the build tree.
+  void SetUp() override {
+    CliFixture::SetUp();
+    orvex_ = testsupport::install_program_file(ORVEX_BINARY_DIR, program_dir());
+    ASSERT_FALSE(orvex_.empty());
+  }
+
   // Runs a shell command line in the work directory; stdout and stderr go
   // to out.txt and err.txt there.
   int sh(const std::string& cmd) {
@@ -21,12 +29,11 @@ class Binary : public CliFixture {
     const int status = std::system(full.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  int orvex(const std::string& args) { return sh("'" + kOrvex + "' " + args); }
-  std::string out() { return slurp(work_dir() + "/out.txt"); }
-  std::string err() { return slurp(work_dir() + "/err.txt"); }
+  int orvex(const std::string& args) { return sh(testsupport::shell_quote(orvex_) + " " + args); }
+  std::string out() { return read_file(work_dir() + "/out.txt"); }
+  std::string err() { return read_file(work_dir() + "/err.txt"); }
 
-  // The demo set, its shared species list named by its full host path (the
-  // program directory of the real binary is shared with other tests).
+  // The demo set, its shared species list named by its full host path.
   std::string set(const std::string& name) {
     const std::string dir = demo_set(name);
     store::WorkAreas w;
@@ -36,10 +43,11 @@ class Binary : public CliFixture {
     w.current().replace("EXTARTLIST", program_dir() + "/ORVEX5.O5X");
     return dir + "/DEMO.O5O";
   }
+
+  std::string orvex_;
 };
 
 TEST_F(Binary, HelpVersionAndUsageErrors) {
-  ASSERT_TRUE(fs::exists(kOrvex)) << kOrvex;
   EXPECT_EQ(orvex("--help"), 0) << err();
   EXPECT_NE(out().find("orvex export FORMAT AUFNAHMENDATEI.O5O -o AUSGABE"), std::string::npos) << out();
   EXPECT_NE(out().find("long-csv"), std::string::npos) << out();
@@ -82,9 +90,9 @@ TEST_F(Binary, StandardOutputAndRepeatableRuns) {
   const std::string o5o = set("repeat");
   ASSERT_EQ(orvex("export releve-list '" + o5o + "' -o a.txt"), 0) << err();
   ASSERT_EQ(orvex("export releve-list '" + o5o + "' -o b.txt"), 0) << err();
-  const std::string a = slurp(work_dir() + "/a.txt");
+  const std::string a = read_file(work_dir() + "/a.txt");
   EXPECT_NE(a.find("2026.03.05 14:07:09\r\n"), std::string::npos);
-  EXPECT_TRUE(a == slurp(work_dir() + "/b.txt"));
+  EXPECT_TRUE(a == read_file(work_dir() + "/b.txt"));
   ASSERT_EQ(orvex("export releve-list '" + o5o + "' -o -"), 0) << err();
   EXPECT_TRUE(out() == a);
   // No temporary file is left beside the outputs.

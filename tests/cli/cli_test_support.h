@@ -16,16 +16,14 @@
 #include "export/export_menu.h"
 #include "fileset/tables.h"
 #include "store/work_areas.h"
+#include "support/files.h"
 #include "support/program_fixture.h"
 
 namespace orvex::clitest {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::read_file;
 
 struct CliRun {
   int code = -1;

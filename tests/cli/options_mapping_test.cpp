@@ -149,12 +149,12 @@ TEST_F(OptionsMapping, EachOptionGivesTheFileOfItsScreenChoice) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const CliRun r = cli(args);
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::string written = slurp(dir + "/cli.out" + c.suffix);
+    const std::string written = read_file(dir + "/cli.out" + c.suffix);
     ASSERT_EQ(cli({"export", c.format, set, "-o", dir + "/plain.out"}).code, 0);
     if (c.setup == "clash") {
       EXPECT_NE(r.err.find("vorgeschlagen: Hordeu1o"), std::string::npos) << r.err;
     } else {
-      EXPECT_NE(written, slurp(dir + "/plain.out" + c.suffix)) << "the option changes nothing";
+      EXPECT_NE(written, read_file(dir + "/plain.out" + c.suffix)) << "the option changes nothing";
     }
 
     std::string keys = "{Enter}{Enter}E" + c.code_dialog + c.prepare;
@@ -164,7 +164,7 @@ TEST_F(OptionsMapping, EachOptionGivesTheFileOfItsScreenChoice) {
     ASSERT_TRUE(driver().dumps().count("back"));
     EXPECT_NE(driver().dumps().at("back").find("Export in Fremdformate"), std::string::npos)
         << driver().dumps().at("back");
-    const std::string screen = slurp(dir + "/" + c.screen_file);
+    const std::string screen = read_file(dir + "/" + c.screen_file);
     ASSERT_FALSE(screen.empty()) << c.screen_file;
     EXPECT_TRUE(screen == written);
   }

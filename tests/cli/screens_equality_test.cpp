@@ -75,9 +75,9 @@ TEST_F(ScreensEquality, EveryFormatWritesTheBytesOfItsScreen) {
 
     ASSERT_EQ(c.screen_files.size(), c.cli_files.size());
     for (size_t i = 0; i < c.cli_files.size(); ++i) {
-      const std::string screen = slurp(dir + "/" + c.screen_files[i]);
+      const std::string screen = read_file(dir + "/" + c.screen_files[i]);
       ASSERT_FALSE(screen.empty()) << c.screen_files[i];
-      EXPECT_TRUE(screen == slurp(dir + "/cli/" + c.cli_files[i])) << c.cli_files[i];
+      EXPECT_TRUE(screen == read_file(dir + "/cli/" + c.cli_files[i])) << c.cli_files[i];
     }
   }
 }

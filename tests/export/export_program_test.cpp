@@ -21,6 +21,7 @@
 #include "frame/settings.h"
 #include "platform/cp437.h"
 #include "store/work_areas.h"
+#include "support/files.h"
 #include "support/program_fixture.h"
 #include "ui/keyboard.h"
 #include "ui/screen_services.h"
@@ -48,12 +49,7 @@ struct Species {
   std::string name, code;
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::read_file;
 
 class ExportTest : public ProgramFixture {
  protected:
@@ -62,13 +58,9 @@ class ExportTest : public ProgramFixture {
     exports::raw_table() = exports::RawTable();
     ProgramFixture::TearDown();
   }
-  std::string in_work(const std::string& name) const { return work_dir() + "/" + name; }
-
   void make_set(const std::vector<Releve>& releves, const std::vector<Line>& lines,
                 const std::vector<Species>& species, const std::string& base = "VEG") {
-    for (char letter : std::string("OKHDA"))
-      fs::copy_file(program_dir() + "/" + fileset::template_name(letter),
-                    in_work(base + ".O5" + std::string(1, letter)), fs::copy_options::overwrite_existing);
+    make_file_set(base);
     store::WorkAreas w;
     w.select(1);
     ASSERT_TRUE(w.use(in_work(base + ".O5O")));
@@ -150,14 +142,14 @@ TEST_F(ExportTest, WholeProgramCornellAndTable) {
                                "00000" + crlf +
                                "BromerecSalvprat" + crlf +
                                "VEG__001VEG__003" + crlf + "\x1a";
-  EXPECT_EQ(slurp(in_work("AUFNLIST.CEP")), expected);
+  EXPECT_EQ(read_file(in_work("AUFNLIST.CEP")), expected);
 
-  const std::string table = slurp(in_work("TABELLE1.TXT"));
+  const std::string table = read_file(in_work("TABELLE1.TXT"));
   EXPECT_EQ(table.substr(0, table.find(crlf, table.find(crlf) + 2) + 2),
             "VEG.O5O Testwiesen" + crlf + "1 Aufnahmen wurden exkludiert, erstellt am 1998.03.05 14:07:09" + crlf);
   EXPECT_NE(table.find("Bromus erectus\tF\tK\tBromerec\t2\t100\tV\t0\t2a2\t1" + crlf), std::string::npos) << table;
   EXPECT_EQ(table.find("Fagus"), std::string::npos);
-  EXPECT_EQ(slurp(in_work("TRANSTAB.TXT")),
+  EXPECT_EQ(read_file(in_work("TRANSTAB.TXT")),
             "ARTNAME\tBromerec\tSalvprat" + crlf + "VEG__001\t2a2\t+" + crlf + "VEG__003\t1\tr" + crlf + "\x1a");
 
   // R's vegan reads the Cornell file: included relevés by exported rows
@@ -166,7 +158,7 @@ TEST_F(ExportTest, WholeProgramCornellAndTable) {
   const std::string cmd = "LC_ALL=C Rscript -e 'suppressMessages(library(vegan)); m <- read.cep(\"" +
                           in_work("AUFNLIST.CEP") + "\"); write.csv(m, \"" + out + "\", quote=FALSE)' >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << "R with vegan is needed (make test installs r-cran-vegan)";
-  EXPECT_EQ(slurp(out), ",Bromerec,Salvprat\nVEG__001,5,2\nVEG__003,3,1\n");
+  EXPECT_EQ(read_file(out), ",Bromerec,Salvprat\nVEG__001,5,2\nVEG__003,3,1\n");
 }
 
 // The preparation step: the order switch, the U limits in the species
@@ -209,7 +201,7 @@ TEST_F(ExportTest, CornellHeaderData) {
             std::string::npos);
   EXPECT_NE(keys.dumps().at("done").find("Diese Datei MUSS noch HÄNDISCH NACHBEARBEITET werden!!"),
             std::string::npos) << keys.dumps().at("done");
-  const std::string file = slurp(in_work("KOPFDAT.CCF"));
+  const std::string file = read_file(in_work("KOPFDAT.CCF"));
   std::vector<std::string> lines;
   for (size_t pos = 0, e; (e = file.find("\r\n", pos)) != std::string::npos; pos = e + 2)
     lines.push_back(file.substr(pos, e - pos));
@@ -288,15 +280,15 @@ TEST_F(ExportTest, OutputFileCheckMessages) {
       EXPECT_NE(line.find(c.message), std::string::npos) << c.what << "\n" << keys.dumps().at("m");
     }
   }
-  EXPECT_EQ(slurp(in_work("OLD.TXT")), "alt");  // "Nein" left it alone
-  EXPECT_EQ(slurp(in_work("NEU.CEP")), "\x1a\x1a");
+  EXPECT_EQ(read_file(in_work("OLD.TXT")), "alt");  // "Nein" left it alone
+  EXPECT_EQ(read_file(in_work("NEU.CEP")), "\x1a\x1a");
   EXPECT_FALSE(exists(in_work("NEW.TXT")));
 
   ScriptDriver yes("{Enter}");
   bool result = false;
   ASSERT_TRUE(yes.run([&] { result = exports::OUTFILTEST(0, 0, "old.txt", ""); }));
   EXPECT_TRUE(result);
-  EXPECT_EQ(slurp(in_work("OLD.TXT")), "");
+  EXPECT_EQ(read_file(in_work("OLD.TXT")), "");
   EXPECT_EQ(frame::output_file_name("X.CEP  ", " D:\\DATEN "), "D:\\DATEN\\X.CEP");
   EXPECT_EQ(frame::output_file_name("X.CEP", "D:"), "D:X.CEP");
 }
@@ -332,7 +324,7 @@ TEST_F(ExportTest, MissingCodeDialog) {
 // labels are those of the Cornell file TWINSPAN read.
 TEST_F(ExportTest, TwinspanOrderImportOfTheDuneListing) {
   const std::string fixtures = std::string(ORVEX_SOURCE_DIR) + "/../shared/fixtures/twinspan/";
-  const std::string cep = slurp(fixtures + "dune.cep");
+  const std::string cep = read_file(fixtures + "dune.cep");
   std::string joined;
   {
     std::istringstream in(cep.substr(cep.find("00000")));
@@ -367,7 +359,7 @@ TEST_F(ExportTest, TwinspanOrderImportOfTheDuneListing) {
   EXPECT_NE(keys.dumps().at("done").find("Protokolldatei: "), std::string::npos) << keys.dumps().at("done");
 
   // The order of the independent reader.
-  std::istringstream order(slurp(fixtures + "dune.order.csv"));
+  std::istringstream order(read_file(fixtures + "dune.order.csv"));
   std::string line;
   std::getline(order, line);
   std::vector<std::string> sp, sa;
@@ -396,7 +388,7 @@ TEST_F(ExportTest, TwinspanOrderImportOfTheDuneListing) {
   }
   EXPECT_EQ(sortord.back(), "EXTRA001=-1");
 
-  const std::string protocol = slurp(in_work("TWI-O5.TXT"));
+  const std::string protocol = read_file(in_work("TWI-O5.TXT"));
   EXPECT_EQ(protocol.substr(0, 63),
             "Art-Code   TWINSPAN-   Sortier-\r\n           Nummer      folge\r\n" + std::string());
   EXPECT_NE(protocol.find(sp[0] + "     " ), std::string::npos);

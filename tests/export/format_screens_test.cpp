@@ -17,6 +17,7 @@
 #include "frame/settings.h"
 #include "platform/cp437.h"
 #include "store/work_areas.h"
+#include "support/files.h"
 #include "support/program_fixture.h"
 
 namespace orvex {
@@ -42,15 +43,10 @@ class FormatScreensTest : public ProgramFixture {
     ProgramFixture::TearDown();
   }
 
-  std::string in_work(const std::string& name) const { return work_dir() + "/" + name; }
-
   // File set FMT: layers A, B, F, G as b, S, K, M; three relevés, the
   // second excluded.
   void make_set() {
-    frame::reset_program_state();
-    for (char letter : std::string("OKHDA"))
-      fs::copy_file(program_dir() + "/" + fileset::template_name(letter), in_work("FMT.O5" + std::string(1, letter)),
-                    fs::copy_options::overwrite_existing);
+    make_file_set("FMT");
     store::WorkAreas w;
     w.select(1);
     ASSERT_TRUE(w.use(in_work("FMT.O5O")));
@@ -109,10 +105,7 @@ class FormatScreensTest : public ProgramFixture {
     w.close_all();
   }
 
-  std::string file(const std::string& name) const {
-    std::ifstream in(in_work(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string file(const std::string& name) const { return testsupport::read_file(in_work(name)); }
 
   std::string screens() {
     std::string text;

@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "export/format_test_data.h"
+#include "support/outside_programs.h"
+#include "support/temp_dir.h"
 
 namespace orvex::exports {
 namespace {
@@ -50,7 +48,6 @@ TEST(PredecessorTable, RecordNumbersBeyondFourPlacesAreRefused) {
 }
 
 TEST(PredecessorTable, ReadByAnOutsideReader) {
-  if (std::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0) GTEST_SKIP() << "python3-dbfread missing";
   // Relevé 1 excluded: the records of relevé 2 carry its record number 2.
   const ExportSources src = sources_of({
       {"R______1", true, {{"Poa annua", 'F', "1", "", ""}}},
@@ -59,23 +56,18 @@ TEST(PredecessorTable, ReadByAnOutsideReader) {
       {"R______3", false, {}},
       {"R______4", false, {{"Poa annua", 'B', "5", "", ""}}},
   });
-  const std::string dir = ::testing::TempDir() + "predecessor_table_test";
-  std::filesystem::create_directories(dir);
-  const std::string path = dir + "/AUFNLIST.AUF";
+  const testsupport::TempDir dir("predecessor-table");
+  const std::string path = dir / "AUFNLIST.AUF";
   write_predecessor_table(path, src);
 
-  const std::string cmd =
-      "/usr/bin/python3 -c \"import sys, dbfread\n"
+  const testsupport::CommandResult r = testsupport::run_python(
+      "import sys, dbfread\n"
       "t = dbfread.DBF(sys.argv[1], encoding='cp437', char_decode_errors='strict')\n"
       "print([(f.name, f.type, f.length, f.decimal_count) for f in t.fields])\n"
-      "for r in t: print('|'.join(str(r[k]) for k in ('BRBL','STR','GATTUNG','ART','AUFN')))\" '" +
-      path + "'";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::array<char, 512> buf{};
-  while (fgets(buf.data(), buf.size(), p)) out += buf.data();
-  ASSERT_EQ(pclose(p), 0) << out;
+      "for r in t: print('|'.join(str(r[k]) for k in ('BRBL','STR','GATTUNG','ART','AUFN')))\n",
+      {path});
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  const std::string& out = r.output;
   EXPECT_EQ(out,
             "[('BRBL', 'C', 4, 0), ('STR', 'C', 1, 0), ('GATTUNG', 'C', 16, 0), ('ART', 'C', 16, 0), "
             "('AUFN', 'N', 4, 0)]\n"
@@ -83,7 +75,6 @@ TEST(PredecessorTable, ReadByAnOutsideReader) {
             "+|M||Hypnum|2\n"
             "r||Abies|alba|2\n"
             "5|b|Poa|annua|4\n");
-  std::filesystem::remove_all(dir);
 }
 
 TEST(PredecessorTable, ScreenShowsCodeAndOneDotPerLine) {

@@ -16,18 +16,14 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "support/files.h"
 
 namespace orvex::exports {
 namespace {
 
 const std::string kFixtures = std::string(ORVEX_SOURCE_DIR) + "/../shared/fixtures/twinspan/";
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::read_file;
 
 // UTF-8 of the order files back to the listing's bytes (each code point
 // below 256 is one byte).
@@ -52,7 +48,7 @@ struct OrderEntry {
 // leaves them out.
 std::map<std::string, std::vector<OrderEntry>> read_order(const std::string& path) {
   std::map<std::string, std::vector<OrderEntry>> out;
-  std::istringstream in(slurp(path));
+  std::istringstream in(read_file(path));
   std::string line;
   std::getline(in, line);  // heading
   while (std::getline(in, line)) {
@@ -89,7 +85,7 @@ class RealListing : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RealListing, OrdersMatchTheIndependentReader) {
   const std::string base = kFixtures + GetParam();
-  const std::string twi = slurp(base + ".TWI");
+  const std::string twi = read_file(base + ".TWI");
   ASSERT_FALSE(twi.empty()) << base;
   auto order = read_order(base + ".order.csv");
   const TwiListing listing = parse_twi(twi);
@@ -112,7 +108,7 @@ TEST_P(RealListing, OrdersMatchTheIndependentReader) {
   // A raw table whose labels are the Cornell file's: every species in the
   // first relevé, relevé columns named by the relevé labels; one relevé
   // more that TWINSPAN never saw.
-  const std::vector<std::string> labels = cep_labels(slurp(base + ".cep"));
+  const std::vector<std::string> labels = cep_labels(read_file(base + ".cep"));
   const size_t n_species = order["species"].size();
   ASSERT_GE(labels.size(), n_species);
   std::vector<ReleveValues> rel;

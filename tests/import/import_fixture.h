@@ -24,6 +24,7 @@
 #include "program/releve_save_fixture.h"
 #include "store/dbf_table.h"
 #include "store/work_areas.h"
+#include "support/files.h"
 
 namespace orvex::testsupport {
 
@@ -72,10 +73,7 @@ class ImportFixture : public SaveFixture {
     int ort_width = 40;                 // FIELD_LEN of the header item ORT
   };
   void make_other_set(const OtherSet& s) {
-    for (char letter : std::string("OKHDA"))
-      std::filesystem::copy_file(program_dir() + "/" + fileset::template_name(letter),
-                                 in_work(s.name + ".O5" + std::string(1, letter)),
-                                 std::filesystem::copy_options::overwrite_existing);
+    copy_templates(s.name);
     store::WorkAreas w;
     w.select(1);
     ASSERT_TRUE(w.use(in_work(s.name + ".O5O")));
@@ -154,10 +152,8 @@ class ImportFixture : public SaveFixture {
         py << "))\n";
       }
       py << "t.close()\n";
-      const std::string script = path + ".py";
-      std::ofstream(script) << py.str();
-      ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "'").c_str()), 0) << py.str();
-      std::filesystem::remove(script);
+      const CommandResult r = run_python(py.str());
+      ASSERT_EQ(r.exit_code, 0) << r.output << py.str();
       return;
     }
     // The sloppy writer.
@@ -234,8 +230,7 @@ class ImportFixture : public SaveFixture {
     frame::db().commit_all();
     std::map<char, std::string> out;
     for (char letter : std::string("OKHDA")) {
-      std::ifstream f(table_path(letter), std::ios::binary);
-      out[letter] = std::string(std::istreambuf_iterator<char>(f), {});
+      out[letter] = read_file(table_path(letter));
     }
     return out;
   }

@@ -5,14 +5,14 @@
 // it holds exactly what it held before the import or everything the import
 // brings, never a part of it, and that an outside dBase reader reads it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "import/import_fixture.h"
 #include "platform/file_seam_faults.h"
+#include "support/kill_points.h"
 
 namespace orvex {
 namespace {
@@ -22,8 +22,6 @@ using platform::FaultySeam;
 using testsupport::ImportFixture;
 using testsupport::ReleveRow;
 using testsupport::StoredLine;
-
-constexpr int kKilled = 77;
 
 // What the parent compares: relevés, lines and the internal list as the
 // opening leaves them.
@@ -43,42 +41,11 @@ struct ImportKind {
 
 class ImportKillTest : public ImportFixture {
  protected:
-  std::string snapshot_dir() const { return root() + "/snapshot"; }
-
-  void keep_snapshot() {
-    fs::remove_all(snapshot_dir());
-    fs::create_directories(snapshot_dir());
-    for (const auto& e : fs::directory_iterator(work_dir()))
-      fs::copy_file(e.path(), snapshot_dir() + "/" + e.path().filename().string());
-  }
-  void restore_snapshot() {
-    frame::reset_program_state();
-    fs::remove_all(work_dir());
-    fs::create_directories(work_dir());
-    for (const auto& e : fs::directory_iterator(snapshot_dir()))
-      fs::copy_file(e.path(), work_dir() + "/" + e.path().filename().string());
-  }
-
   SetState state() {
     open_set();
     SetState s{releve_rows(), visible_lines(), internal_list()};
     frame::db().close_all();
     return s;
-  }
-
-  static int in_child(const std::function<int()>& fn) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      int code = 6;
-      try {
-        code = fn();
-      } catch (...) {
-      }
-      _exit(code);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
   }
 
   // Child: the set opened through the seam, the import run with the fault
@@ -135,35 +102,34 @@ TEST_F(ImportKillTest, KilledImportLeavesTheSetAsBeforeOrWhole) {
     make_target();
     k.source();
     frame::db().close_all();
-    keep_snapshot();
+    const testsupport::DirectorySnapshot snapshot(work_dir(), root() + "/snapshot");
+    auto restore = [&] {
+      frame::reset_program_state();
+      snapshot.restore();
+    };
     const SetState before = state();
-    restore_snapshot();
-    ASSERT_EQ(in_child([&] { return import_killed(k, 0, 0); }), 0);
+    restore();
+    ASSERT_EQ(testsupport::exit_code_in_child([&] { return import_killed(k, 0, 0); }), 0);
     const SetState after = state();
     ASSERT_NE(after, before);
 
     for (const auto& [how, partial] : kills) {
       std::vector<std::string> copies;
-      bool completed = false;
-      int killed = 0;
-      for (int n = 1; n < 300 && !completed; ++n) {
-        SCOPED_TRACE(std::string("killed ") + how + " " + std::to_string(n));
-        restore_snapshot();
-        const int exit_code = in_child([&] { return import_killed(k, n, partial); });
-        ASSERT_TRUE(exit_code == 0 || exit_code == kKilled) << "child exit " << exit_code;
-        completed = exit_code == 0;
-        killed += exit_code == kKilled;
-        const SetState now = state();
-        EXPECT_TRUE(now == before || now == after);
-        if (n % 7 == 1) {
-          copies.push_back(root() + "/read" + std::to_string(n) + ".dbf");
-          fs::copy_file(table_path('D'), copies.back(), fs::copy_options::overwrite_existing);
-        }
-        if (HasFailure()) return;
-      }
+      const testsupport::KillSeries series = testsupport::run_kill_series(
+          std::string("killed ") + how, restore, [&](int n) { return import_killed(k, n, partial); },
+          [&](int n, bool completed) {
+            const SetState now = state();
+            EXPECT_TRUE(now == before || now == after);
+            if (n % 7 == 1) {
+              copies.push_back(root() + "/read" + std::to_string(n) + ".dbf");
+              fs::copy_file(table_path('D'), copies.back(), fs::copy_options::overwrite_existing);
+            }
+            return completed;
+          });
+      if (HasFailure()) return;
       EXPECT_EQ(testsupport::dbfread_problems(copies), "");
-      EXPECT_TRUE(completed);
-      EXPECT_GE(killed, 3);
+      EXPECT_TRUE(series.completed);
+      EXPECT_GE(series.killed, 3);
     }
   }
 }

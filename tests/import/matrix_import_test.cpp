@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "import/import_fixture.h"
+#include "support/files.h"
 
 namespace orvex {
 namespace {
@@ -28,10 +29,7 @@ std::string fixture(const std::string& name) {
   return std::string(ORVEX_SOURCE_DIR) + "/../shared/fixtures/dune/" + name;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using testsupport::read_file;
 
 class MatrixImportTest : public ImportFixture {};
 

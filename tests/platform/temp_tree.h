@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/drives.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace orvex::platform::testing {
@@ -38,10 +39,7 @@ class TempTree : public ::testing::Test {
     std::ofstream(host(rel), std::ios::binary) << content;
   }
 
-  std::string read(const std::string& rel) const {
-    std::ifstream in(host(rel), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string read(const std::string& rel) const { return testsupport::read_file(host(rel)); }
 
   bool exists(const std::string& rel) const {
     struct stat st;

@@ -21,6 +21,7 @@
 #include "app/program_entry.h"
 #include "store/work_areas.h"
 #include "support/environment.h"
+#include "support/files.h"
 #include "support/outside_programs.h"
 #include "support/program_fixture.h"
 #include "support/text.h"
@@ -36,12 +37,7 @@ using testsupport::ProgramFixture;
 using testsupport::rtrim;
 using testsupport::ScriptDriver;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::read_file;
 
 class FileSetTest : public ProgramFixture {
  protected:

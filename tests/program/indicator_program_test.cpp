@@ -23,6 +23,8 @@
 #include "platform/dos_path.h"
 #include "platform/text.h"
 #include "store/work_areas.h"
+#include "support/files.h"
+#include "support/outside_programs.h"
 #include "support/program_fixture.h"
 #include "ui/keyboard.h"
 #include "ui/vscreen.h"
@@ -43,10 +45,7 @@ struct Entry {
   std::string name, layer, l, t, k, f, r, n;
 };
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testsupport::read_file;
 
 std::vector<std::string> split_lines(const std::string& s) {
   std::vector<std::string> out;
@@ -75,14 +74,9 @@ class IndicatorTest : public ProgramFixture {
     ProgramFixture::TearDown();
   }
 
-  std::string in_work(const std::string& name) const { return work_dir() + "/" + name; }
-
   // File set ZW: relevés (code, title, mark) with their lines.
   void make_set(const std::vector<std::vector<std::string>>& releves, const std::vector<Line>& lines) {
-    frame::reset_program_state();
-    for (char letter : std::string("OKHDA"))
-      fs::copy_file(program_dir() + "/" + fileset::template_name(letter),
-                    in_work("ZW.O5" + std::string(1, letter)), fs::copy_options::overwrite_existing);
+    make_file_set("ZW");
     store::WorkAreas w;
     w.select(1);
     ASSERT_TRUE(w.use(in_work("ZW.O5O")));
@@ -316,17 +310,6 @@ TEST_F(IndicatorTest, ChooserListsTablesWithTitleAndCount) {
   EXPECT_NE(list.find("B.o5z       :  Zweite" + std::string(44, ' ') + "     2"), std::string::npos);
 }
 
-std::string command_output(const std::string& cmd) {
-  std::string out;
-  if (std::FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
-
 // A set for the computation: relevé 1 with the four line cases, a weight-0
 // line and a note file, relevé 2 without lines, relevé 3 excluded.
 class IndicatorOutputTest : public IndicatorTest {
@@ -482,22 +465,22 @@ TEST_F(IndicatorOutputTest, TableOutputs) {
                   [&] { again = ZWAUSGSPEI(); }));
   EXPECT_FALSE(again);
   const std::string dbf = in_work("ZW_DBF_1.DBF");
-  const std::string out = command_output(
-      "/usr/bin/python3 -c \"import sys, dbfread\n"
+  const std::string out = testsupport::run_python(
+      "import sys, dbfread\n"
       "t = dbfread.DBF(sys.argv[1], encoding='cp437')\n"
       "print(len(t.field_names), t.field_names[:5])\n"
       "for r in t:\n"
-      "  print(r['AUFNCODE'], r['L_ANZAHL'], r['L_SUMME'], r['L_MITTEL'], r['L_MEDIAN'], r['F_MITTEL'], r['F12'], r['T0'])\" '" +
-      dbf + "'");
+      "  print(r['AUFNCODE'], r['L_ANZAHL'], r['L_SUMME'], r['L_MITTEL'], r['L_MEDIAN'], r['F_MITTEL'], r['F12'], r['T0'])\n",
+      {dbf}).output;
   EXPECT_EQ(out,
             "88 ['AUFNCODE', 'L_ANZAHL', 'L_SUMME', 'L_MITTEL', 'L_MEDIAN']\n"
             "ZW___001 10 38 3.8 3.0 6.6 4 4\n"
             "ZW___002 0 0 0.0 0.0 0.0 0 0\n");
-  const std::string csv = command_output(
-      "/usr/bin/python3 -c \"import sys, csv\n"
+  const std::string csv = testsupport::run_python(
+      "import sys, csv\n"
       "for r in csv.reader(open(sys.argv[1], encoding='cp437', newline='')):\n"
-      "  if r and r[0] != '\\x1a': print(len(r), r[0], r[1], r[2], r[3], r[4])\" '" +
-      in_work("ZW_CSV_1.TXT") + "'");
+      "  if r and r[0] != '\\x1a': print(len(r), r[0], r[1], r[2], r[3], r[4])\n",
+      {in_work("ZW_CSV_1.TXT")}).output;
   EXPECT_EQ(csv, "88 ZW___001 10 38 3.8 3.0\n88 ZW___002 0 0 0.0 0.0\n");
   const std::vector<std::string> fixed = split_lines(read_file(in_work("ZW_FIX_1.TXT")));
   ASSERT_GE(fixed.size(), 2u);

@@ -7,8 +7,6 @@
 // dBase reader reads the tables.  The opening that undoes a killed save is
 // killed the same way.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -30,6 +28,7 @@
 #include "releve/releve_menu.h"
 #include "releve/species_entry.h"
 #include "releve_save_fixture.h"
+#include "support/kill_points.h"
 
 namespace orvex {
 namespace {
@@ -38,10 +37,13 @@ namespace fs = std::filesystem;
 using frame::db;
 using platform::FaultySeam;
 using testsupport::DataRecord;
+using testsupport::DirectorySnapshot;
+using testsupport::exit_code_in_child;
+using testsupport::KillSeries;
+using testsupport::kKilledExitCode;
+using testsupport::run_kill_series;
 using testsupport::StoredLine;
 using testsupport::WorkLine;
-
-constexpr int kKilled = 77;
 
 struct Scenario {
   const char* what;
@@ -120,7 +122,8 @@ class SaveKillTest : public testsupport::SaveFixture {
     SaveFixture::TearDown();
   }
 
-  // Three relevés, two free lines between their lines; kept as a snapshot.
+  // Three relevés, two free lines between their lines; the work directory
+  // (the set's five tables) kept as a snapshot.
   void prepare() {
     make_set(codes_, {{"PROJA001", 1, "Acer campestre", "B", "1"},
                       {"projb002", 1, "Carex flacca", "F", "+"},
@@ -133,23 +136,17 @@ class SaveKillTest : public testsupport::SaveFixture {
                       {"PROJA001", 3, "Cornus sanguinea", "B", "1"},
                       {"PROJC003", 2, "Hedera helix", "F", "2"},
                       {"projb002", 4, "Lotus corniculatus", "F", "+"}});
-    fs::create_directories(snapshot_dir());
-    for (char letter : std::string("OKHDA"))
-      fs::copy_file(table_path(letter), snapshot_dir() + "/" + std::string(1, letter),
-                    fs::copy_options::overwrite_existing);
+    snapshot_ = std::make_unique<DirectorySnapshot>(work_dir(), root() + "/snapshot");
     open_set();
     old_states_ = states();
   }
 
-  std::string snapshot_dir() const { return root() + "/snapshot"; }
   std::string journal() const { return in_work(std::string(kSet) + ".O5J"); }
 
+  // The work directory as prepare() left it (a journal left by a kill goes).
   void restore_snapshot() {
     frame::reset_program_state();
-    for (char letter : std::string("OKHDA"))
-      fs::copy_file(snapshot_dir() + "/" + std::string(1, letter), table_path(letter),
-                    fs::copy_options::overwrite_existing);
-    fs::remove(journal());
+    snapshot_->restore();
   }
 
   std::map<std::string, State> states() {
@@ -169,22 +166,6 @@ class SaveKillTest : public testsupport::SaveFixture {
     const State st = states()[s.code];
     EXPECT_NE(st.lines, old_states_.at(s.code).lines);
     return st;
-  }
-
-  // Runs fn in a child process; its exit code.
-  static int in_child(const std::function<int()>& fn) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      int code = 6;
-      try {
-        code = fn();
-      } catch (...) {
-      }
-      _exit(code);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
   }
 
   // Start-up and the opening, every file through `seam`; false when the
@@ -264,8 +245,30 @@ class SaveKillTest : public testsupport::SaveFixture {
     }
   }
 
+  // Runs the kill series of `what`: `prepare_run` before each run, `run(n)`
+  // in a child, then open_and_check() with `expected` (null: old or new),
+  // or `done` after a run that went through, until `finished()` holds
+  // before the check (by default: the run went through).  The checked
+  // tables are read by the outside reader once at the end.
+  KillSeries kill_series(const std::string& what, const Scenario& s, const State& saved,
+                         const State* expected, const State* done,
+                         const std::function<void()>& prepare_run,
+                         const std::function<int(int n)>& run,
+                         const std::function<bool()>& finished = {}) {
+    std::vector<std::string> copies;
+    const KillSeries series = run_kill_series(what, prepare_run, run, [&](int, bool completed) {
+      const bool end = finished ? finished() : completed;
+      open_and_check(s, saved, completed ? done : expected);
+      keep_copy(copies);
+      return end;
+    });
+    EXPECT_EQ(testsupport::dbfread_problems(copies), "") << what;
+    return series;
+  }
+
   NoSyncSeam no_sync_;
   std::unique_ptr<platform::ScopedFileSeam> use_;
+  std::unique_ptr<DirectorySnapshot> snapshot_;
 };
 
 TEST_F(SaveKillTest, KilledSaveLeavesOldOrNewLinesAndNothingElseChanged) {
@@ -278,56 +281,46 @@ TEST_F(SaveKillTest, KilledSaveLeavesOldOrNewLinesAndNothingElseChanged) {
   for (const Scenario& s : scenarios_) {
     const State saved = new_state(s);
     for (const Kill& k : kills) {
-      std::vector<std::string> copies;
-      int killed = 0;
-      bool completed = false;
-      for (int n = 1; n < 200 && !completed; ++n) {
-        SCOPED_TRACE(std::string(s.what) + ", killed " + k.what + " " + std::to_string(n));
-        restore_snapshot();
-        const int exit_code = in_child([&] { return save_killed(s, k, n); });
-        ASSERT_TRUE(exit_code == 0 || exit_code == kKilled) << "child exit " << exit_code;
-        completed = exit_code == 0;
-        killed += exit_code == kKilled;
-        open_and_check(s, saved, completed ? &saved : nullptr);
-        keep_copy(copies);
-        if (HasFailure()) return;
-      }
-      EXPECT_EQ(testsupport::dbfread_problems(copies), "") << s.what << ", " << k.what;
-      EXPECT_TRUE(completed) << s.what << ", " << k.what;
-      EXPECT_GE(killed, 3) << s.what << ", " << k.what;
+      const std::string what = std::string(s.what) + ", killed " + k.what;
+      const KillSeries series = kill_series(
+          what, s, saved, nullptr, &saved, [&] { restore_snapshot(); },
+          [&](int n) { return save_killed(s, k, n); });
+      if (HasFailure()) return;
+      EXPECT_TRUE(series.completed) << what;
+      EXPECT_GE(series.killed, 3) << what;
     }
   }
 }
 
 // The undoing itself killed at every write of the opening that undoes it:
-// the next opening finishes the job and the relevé has its old lines.
+// the next opening finishes the job and the relevé has its old lines.  The
+// save is killed once for each of its kill points; the directory it leaves
+// is kept and put back before each killed opening.
 TEST_F(SaveKillTest, KilledUndoIsFinishedByTheNextOpening) {
   prepare();
   const Scenario& s = scenarios_.front();
   const State saved = new_state(s);
+  const State& old_state = old_states_.at(s.code);
   const Kill at_write{"at a write", FaultySeam::Fault::kExitOnWrite, 0};
   for (int save_n : {4, 9}) {
-    std::vector<std::string> copies;
-    bool undone = false;
-    int killed = 0;
-    for (int n = 1; n < 200 && !undone; ++n) {
-      SCOPED_TRACE("save killed at write " + std::to_string(save_n) + ", opening at " +
-                   std::to_string(n));
-      restore_snapshot();
-      ASSERT_EQ(in_child([&] { return save_killed(s, at_write, save_n); }), kKilled);
-      ASSERT_TRUE(exists(journal()));
-      const int exit_code = in_child([&] { return open_killed(n); });
-      ASSERT_TRUE(exit_code == 0 || exit_code == kKilled) << "child exit " << exit_code;
-      // Kills after the journal is gone hit the rest of the opening.
-      undone = !exists(journal());
-      killed += exit_code == kKilled;
-      open_and_check(s, saved, &old_states_.at(s.code));
-      keep_copy(copies);
-      if (HasFailure()) return;
-    }
-    EXPECT_EQ(testsupport::dbfread_problems(copies), "");
-    EXPECT_TRUE(undone);
-    EXPECT_GE(killed, 3);
+    const std::string what = "save killed at write " + std::to_string(save_n) + ", opening";
+    restore_snapshot();
+    ASSERT_EQ(exit_code_in_child([&] { return save_killed(s, at_write, save_n); }), kKilledExitCode);
+    ASSERT_TRUE(exists(journal()));
+    const DirectorySnapshot killed_save(work_dir(), root() + "/killed-save");
+    // Kills after the journal is gone hit the rest of the opening: the
+    // series ends with the first opening that leaves no journal.
+    const KillSeries series = kill_series(
+        what, s, saved, &old_state, &old_state,
+        [&] {
+          frame::reset_program_state();
+          killed_save.restore();
+          ASSERT_TRUE(exists(journal()));
+        },
+        [&](int n) { return open_killed(n); }, [&] { return !exists(journal()); });
+    if (HasFailure()) return;
+    EXPECT_TRUE(series.done);
+    EXPECT_GE(series.killed, 3);
   }
 }
 
@@ -337,31 +330,20 @@ TEST_F(SaveKillTest, KilledDeletionLeavesTheReleveWholeOrGone) {
   prepare();
   const Scenario s{"deletion", "projb002", {}};
   const State gone{{}, {-1, -1}};
-  std::vector<std::string> copies;
-  bool completed = false;
-  int killed = 0;
-  for (int n = 1; n < 200 && !completed; ++n) {
-    SCOPED_TRACE("deletion killed at write " + std::to_string(n));
-    restore_snapshot();
-    const int exit_code = in_child([&] {
-      FaultySeam seam(no_sync_);
-      if (!open_through(seam)) return 3;
-      platform::ScopedFileSeam use(seam);
-      if (!go_to_releve(s.code)) return 4;
-      seam.arm(FaultySeam::Fault::kExitOnWrite, n);
-      releve::AUFNLOESCH();
-      return seam.fired() ? 5 : 0;
-    });
-    ASSERT_TRUE(exit_code == 0 || exit_code == kKilled) << "child exit " << exit_code;
-    completed = exit_code == 0;
-    killed += exit_code == kKilled;
-    open_and_check(s, gone, completed ? &gone : nullptr);
-    keep_copy(copies);
-    if (HasFailure()) return;
-  }
-  EXPECT_EQ(testsupport::dbfread_problems(copies), "");
-  EXPECT_TRUE(completed);
-  EXPECT_GE(killed, 3);
+  const KillSeries series = kill_series(
+      "deletion", s, gone, nullptr, &gone, [&] { restore_snapshot(); },
+      [&](int n) {
+        FaultySeam seam(no_sync_);
+        if (!open_through(seam)) return 3;
+        platform::ScopedFileSeam use(seam);
+        if (!go_to_releve(s.code)) return 4;
+        seam.arm(FaultySeam::Fault::kExitOnWrite, n);
+        releve::AUFNLOESCH();
+        return seam.fired() ? 5 : 0;
+      });
+  if (HasFailure()) return;
+  EXPECT_TRUE(series.completed);
+  EXPECT_GE(series.killed, 3);
 }
 
 // Renumbering a relevé from its menu, killed at every write: all its lines

@@ -4,8 +4,6 @@
 // and the normal ordering back on leaving.  The last test drives the backup
 // and the view from the program's own menus.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -19,6 +17,7 @@
 #include "releve/species_view.h"
 #include "releve_save_fixture.h"
 #include "store/work_areas.h"
+#include "support/kill_points.h"
 
 namespace orvex {
 namespace {
@@ -249,7 +248,8 @@ TEST_F(SpeciesViewTest, PanelChoiceTakesEffectInTheList) {
 
 // A replacement killed at every write and sync: after the next opening
 // every line has its old name or every line the new one, nothing else
-// changed, and the tables read.
+// changed, and the tables as checked read by the outside reader (one run
+// for each series).
 TEST_F(SpeciesViewTest, KilledReplacementLeavesOldOrNewNames) {
   prepare();
   const std::vector<DataRecord> before = data_records();
@@ -257,28 +257,21 @@ TEST_F(SpeciesViewTest, KilledReplacementLeavesOldOrNewNames) {
   for (DataRecord& r : after)
     if (r.line.name == "Festuca rubra") r.line.name = "Festuca nigrescens";
   db().close_all();
-  fs::create_directories(root() + "/snapshot");
-  for (char letter : std::string("OKHDA"))
-    fs::copy_file(table_path(letter), root() + "/snapshot/" + std::string(1, letter));
+  const testsupport::DirectorySnapshot snapshot(work_dir(), root() + "/snapshot");
 
   for (auto fault : {platform::FaultySeam::Fault::kExitOnWrite,
                      platform::FaultySeam::Fault::kExitOnSync}) {
-    bool completed = false;
-    int killed = 0;
-    for (int n = 1; n < 300 && !completed; ++n) {
-      SCOPED_TRACE(std::to_string(static_cast<int>(fault)) + " at " + std::to_string(n));
-      frame::reset_program_state();
-      for (char letter : std::string("OKHDA"))
-        fs::copy_file(root() + "/snapshot/" + std::string(1, letter), table_path(letter),
-                      fs::copy_options::overwrite_existing);
-      // The child opens the set as the view leaves it and replaces with the
-      // fault armed.
-      const pid_t pid = fork();
-      if (pid == 0) {
-        int code = 6;
-        try {
-          // Every file is opened through the seam, so the fault reaches
-          // the tables' own writes and syncs.
+    std::vector<std::string> copies;
+    const testsupport::KillSeries series = testsupport::run_kill_series(
+        fault == platform::FaultySeam::Fault::kExitOnWrite ? "write" : "sync",
+        [&] {
+          frame::reset_program_state();
+          snapshot.restore();
+        },
+        // The child opens the set as the view leaves it and replaces with
+        // the fault armed.  Every file is opened through the seam, so the
+        // fault reaches the tables' own writes and syncs.
+        [&](int n) {
           platform::FaultySeam seam;
           platform::ScopedFileSeam use(seam);
           open_set();
@@ -287,38 +280,34 @@ TEST_F(SpeciesViewTest, KilledReplacementLeavesOldOrNewNames) {
           seam.set_partial_bytes(3);
           seam.arm(fault, n);
           releve::replace_species_name(data(), "Festuca rubra", "Festuca nigrescens");
-          code = seam.fired() ? 5 : 0;
-        } catch (...) {
-        }
-        _exit(code);
-      }
-      int status = 0;
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-      ASSERT_TRUE(WIFEXITED(status));
-      const int exit_code = WEXITSTATUS(status);
-      ASSERT_TRUE(exit_code == 0 || exit_code == 77) << exit_code;
-      completed = exit_code == 0;
-      killed += exit_code == 77;
-
-      open_set();
-      const std::vector<DataRecord> now = data_records();
-      ASSERT_EQ(now.size(), before.size());
-      bool is_old = true, is_new = true;
-      for (std::size_t i = 0; i < now.size(); ++i) {
-        is_old = is_old && now[i].line == before[i].line;
-        is_new = is_new && now[i].line == after[i].line;
-      }
-      EXPECT_TRUE(is_old || is_new);
-      if (completed) {
-        EXPECT_TRUE(is_new);
-      }
-      EXPECT_FALSE(exists(in_work("SAVE.O5J")));
-      db().close_all();
-      EXPECT_EQ(outside_reader_problems(), "");
-      if (HasFailure()) return;
-    }
-    EXPECT_TRUE(completed);
-    EXPECT_GE(killed, 2);
+          return seam.fired() ? 5 : 0;
+        },
+        [&](int, bool completed) {
+          open_set();
+          const std::vector<DataRecord> now = data_records();
+          EXPECT_EQ(now.size(), before.size());
+          if (now.size() != before.size()) return true;
+          bool is_old = true, is_new = true;
+          for (std::size_t i = 0; i < now.size(); ++i) {
+            is_old = is_old && now[i].line == before[i].line;
+            is_new = is_new && now[i].line == after[i].line;
+          }
+          EXPECT_TRUE(is_old || is_new);
+          if (completed) {
+            EXPECT_TRUE(is_new);
+          }
+          EXPECT_FALSE(exists(in_work("SAVE.O5J")));
+          db().close_all();
+          for (char letter : std::string("DH")) {
+            copies.push_back(root() + "/read-" + std::to_string(copies.size()) + ".dbf");
+            fs::copy_file(table_path(letter), copies.back(), fs::copy_options::overwrite_existing);
+          }
+          return completed;
+        });
+    if (HasFailure()) return;
+    EXPECT_EQ(testsupport::dbfread_problems(copies), "");
+    EXPECT_TRUE(series.completed);
+    EXPECT_GE(series.killed, 2);
   }
 }
 

@@ -22,7 +22,7 @@ TEST_F(StoreTest, HeaderAndRecordBytesAreDbaseThree) {
   a.delete_record();
   areas_.close_all();
 
-  std::string f = slurp(path("t.DBF"));  // ".DBF" added to a name without extension
+  std::string f = testsupport::read_file(path("t.DBF"));  // ".DBF" added to a name without extension
   ASSERT_EQ(f.size(), 32u + 3 * 32 + 1 + 2 * 18 + 1);
   EXPECT_EQ(f[0], 0x03);
   EXPECT_EQ(f[1], 103);  // the date of the last update: years since 1900, month, day
@@ -49,7 +49,7 @@ TEST_F(StoreTest, WideCharacterFieldKeepsWidthInDecimalsByte) {
   areas_.current().append_blank();
   areas_.current().replace("TEXT", std::string(299, 'x') + "yz");
   areas_.close_all();
-  std::string f = slurp(path("wide.dbf"));
+  std::string f = testsupport::read_file(path("wide.dbf"));
   EXPECT_EQ(static_cast<unsigned char>(f[32 + 16]), 300 % 256);
   EXPECT_EQ(f[32 + 17], 1);
   ASSERT_TRUE(areas_.use(path("wide.dbf")));
@@ -118,7 +118,7 @@ TEST_F(StoreTest, EngineReadsTableWrittenByPythonDbf) {
 TEST_F(StoreTest, DamagedTablesGiveOpenError) {
   make_names("good.dbf", {{"Abies alba", 1, false}, {"Acer", 2, false}});
   areas_.close_all();
-  const std::string good = slurp(path("good.dbf"));
+  const std::string good = testsupport::read_file(path("good.dbf"));
   struct Case {
     const char* what;
     std::string bytes;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_seam_faults.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace orvex::store {
@@ -61,12 +62,7 @@ class IndexFileTest : public ::testing::Test {
     records_[r - 1].replace(1, 8, c);
     ix.record_changed(r, old.data(), records_[r - 1].data());
   }
-  std::string slurp() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string slurp() const { return testsupport::read_file(path_); }
   void spit(const std::string& bytes) const {
     // A new file rather than a truncated one: file systems flush a file
     // that is truncated and rewritten, which makes the many cases slow.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "store/work_areas.h"
+#include "support/files.h"
 #include "support/outside_programs.h"
 #include "support/temp_dir.h"
 
@@ -30,12 +31,6 @@ class StoreTest : public ::testing::Test {
   // pass through the DOS name resolution unchanged).
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
-  static std::string slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
   static void spit(const std::string& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << bytes;

@@ -52,7 +52,7 @@ TEST_F(StoreTest, DefinitionTextsAndStructureTables) {
   create_from_structure(areas_, path("kopie.dbf"), path("struktur.dbf"));
   EXPECT_EQ(layout_text(areas_.current().layout()), "LANG,C,300,0;");
   areas_.close_all();
-  std::string s = slurp(path("struktur.dbf"));
+  std::string s = testsupport::read_file(path("struktur.dbf"));
   EXPECT_NE(s.find(" LANG      C 44  1"), std::string::npos);  // 44 + 256 * 1
 }
 
@@ -81,13 +81,13 @@ TEST_F(Copies, ToDelimitedAndFixedTextInControllingOrder) {
   a.go_to(2);
   copy_to_delimited(a, path("out.txt"));
   EXPECT_EQ(a.recno(), 2u);  // the pointer stays
-  EXPECT_EQ(slurp(path("out.txt")),
+  EXPECT_EQ(testsupport::read_file(path("out.txt")),
             "\"Abies alba\",0.5,19970514\r\n"
             "\"Carex \"x\"\",3.5,19970514\r\n"
             "\"Zea mays\",1.5,19970514\r\n\x1a");
   a.set_order(0);
   copy_to_fixed_text(a, path("out.sdf"));
-  EXPECT_EQ(slurp(path("out.sdf")),
+  EXPECT_EQ(testsupport::read_file(path("out.sdf")),
             "Abies alba" + std::string(40, ' ') + "  0.519970514\r\n" +
             "Zea mays" + std::string(42, ' ') + "  1.519970514\r\n" +
             "Carex \"x\"" + std::string(41, ' ') + "  3.519970514\r\n\x1a");
@@ -97,7 +97,7 @@ TEST_F(Copies, ToDelimitedAndFixedTextInControllingOrder) {
     a.delete_record();
   }
   copy_to_delimited(a, path("out.txt"));
-  EXPECT_EQ(slurp(path("out.txt")), "\x1a");
+  EXPECT_EQ(testsupport::read_file(path("out.txt")), "\x1a");
 }
 
 TEST_F(Copies, ToTableAndBackWithCondition) {
@@ -111,7 +111,7 @@ TEST_F(Copies, ToTableAndBackWithCondition) {
   b.go_bottom();
   EXPECT_EQ(b.get("ARTNAME").substr(0, 3), "Zea");
   areas_.close_all();
-  EXPECT_EQ(slurp(path("kopie.DBF")).back(), 26);
+  EXPECT_EQ(testsupport::read_file(path("kopie.DBF")).back(), 26);
 
   // Into a table with other fields: same names only, numbers re-formatted.
   areas_.create(path("ziel.dbf"), {{"STET", 'N', 3, 0}, {"ARTNAME", 'C', 5, 0}, {"NEU", 'C', 2, 0}});

@@ -1,9 +1,8 @@
 // Record pointer traces, searches, changes with index upkeep, failures.
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/file_seam_faults.h"
 #include "store_fixture.h"
+#include "support/kill_points.h"
 #include "support/other_workstation.h"
 
 namespace orvex::store::testing {
@@ -327,19 +326,15 @@ TEST_F(StoreTest, FailedWritesLeaveAnOpenableTable) {
   // A crash in the middle of an append: the header still counts the old
   // records, so the table opens whole.
   areas_.close_all();
-  pid_t pid = fork();
-  if (pid == 0) {
-    WorkAreas child;
-    child.use(path("t.dbf"));
-    seam.arm(platform::FaultySeam::Fault::kExitOnWrite, 1);
-    seam.set_partial_bytes(7);
-    child.current().append_blank();
-    _exit(1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 77);
+  EXPECT_EQ(testsupport::exit_code_in_child([&] {
+              WorkAreas child;
+              child.use(path("t.dbf"));
+              seam.arm(platform::FaultySeam::Fault::kExitOnWrite, 1);
+              seam.set_partial_bytes(7);
+              child.current().append_blank();
+              return 1;
+            }),
+            testsupport::kKilledExitCode);
   ASSERT_TRUE(areas_.use(path("t.dbf")));
   EXPECT_EQ(a.record_count(), 1u);
 }

@@ -14,6 +14,7 @@
 #include "platform/dos_path.h"
 #include "platform/drives.h"
 #include "app/program_entry.h"
+#include "support/installation.h"
 #include "ui/console.h"
 #include "ui/hot_keys.h"
 #include "ui/menu.h"
@@ -24,45 +25,7 @@ namespace fs = std::filesystem;
 
 namespace orvex::testsupport {
 
-namespace {
-
-// The program directory's files as the build wrote them for the tests, or
-// empty where the build wrote none.
-std::string prepared_program_files() {
-#ifdef ORVEX_TEST_PROGRAM_FILES
-  std::error_code ec;
-  if (fs::exists(fs::path(ORVEX_TEST_PROGRAM_FILES) / fileset::kSpeciesListName, ec)) return ORVEX_TEST_PROGRAM_FILES;
-#endif
-  return {};
-}
-
-// The program files in `dir`: the prepared ones copied, the INI written for
-// this directory.  Writing the species list and its templates for every test
-// would cost far more than the copy.
-void put_program_files(const std::string& dir, const std::string& data_dir) {
-  const std::string prepared = prepared_program_files();
-  if (prepared.empty()) {
-    fileset::write_program_files(dir, data_dir);
-    return;
-  }
-  for (const auto& e : fs::directory_iterator(prepared)) {
-    const std::string name = e.path().filename().string();
-    if (name == fileset::kIniName) continue;
-    fs::copy(e.path(), fs::path(dir) / name, fs::copy_options::recursive);
-  }
-  fileset::write_ini(dir, dir + "/tmp");
-}
-
-}  // namespace
-
-std::string ProgramFixture::data_dir() {
-#ifdef ORVEX_DATA_DIR
-  return ORVEX_DATA_DIR;
-#else
-  // Two levels above this source file is the source tree.
-  return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "tools" / "data").string();
-#endif
-}
+std::string ProgramFixture::data_dir() { return shipped_data_dir(); }
 
 void ProgramFixture::SetUp() {
   tree_ = std::make_unique<TempDir>("program");
@@ -104,6 +67,10 @@ void ProgramFixture::open_file_set(const std::string& name) {
 
 void ProgramFixture::make_file_set(const std::string& name, std::string_view tables, const std::string& dir) {
   frame::reset_program_state();
+  copy_templates(name, tables, dir);
+}
+
+void ProgramFixture::copy_templates(const std::string& name, std::string_view tables, const std::string& dir) {
   const std::string into = dir.empty() ? work_dir_ : dir;
   for (char letter : tables)
     fs::copy_file(program_dir_ + "/" + fileset::template_name(letter),

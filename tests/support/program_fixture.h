@@ -63,6 +63,10 @@ class ProgramFixture : public ::testing::Test {
   // any files of that name.  Tests fill in the rest with store::WorkAreas.
   void make_file_set(const std::string& name, std::string_view tables = "OKHDA",
                      const std::string& dir = {});
+  // The same copies of the templates without the reset, for a second set
+  // beside one that is open.
+  void copy_templates(const std::string& name, std::string_view tables = "OKHDA",
+                      const std::string& dir = {});
   // Host path of a file in the work directory.
   std::string in_work(const std::string& name) const { return work_dir_ + "/" + name; }
 

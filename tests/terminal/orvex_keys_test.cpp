@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/installation.h"
 #include "support/outside_programs.h"
 #include "support/temp_dir.h"
@@ -46,10 +47,7 @@ class OrvexKeys : public ::testing::Test {
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::string read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string read(const std::string& name) const { return orvex::testsupport::read_file(dir_ / name); }
 
   std::unique_ptr<orvex::testsupport::TempDir> tmp_;
   std::string bin_;

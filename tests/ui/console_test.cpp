@@ -13,6 +13,7 @@
 #include "platform/dos_error.h"
 #include "platform/drives.h"
 #include "platform/file_seam_faults.h"
+#include "support/files.h"
 #include "support/script_driver.h"
 #include "support/temp_dir.h"
 #include "ui/keyboard.h"
@@ -43,10 +44,6 @@ class ConsoleTest : public ::testing::Test {
     platform::reset_drives();
   }
   static std::string name(const std::string& n) { return "D:\\" + n; }
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
   std::unique_ptr<testsupport::TempDir> tmp_;
   fs::path dir_;
 };
@@ -54,9 +51,9 @@ class ConsoleTest : public ::testing::Test {
 TEST_F(ConsoleTest, FileOpenedAndClosedWithoutOutputIsOneByte26) {
   ASSERT_TRUE(text_file_open(name("LEER.TXT")));
   text_file_close();
-  EXPECT_EQ(slurp(dir_ / "LEER.TXT"), "\x1a");
+  EXPECT_EQ(testsupport::read_file(dir_ / "LEER.TXT"), "\x1a");
   text_file_close();  // a second close does nothing
-  EXPECT_EQ(slurp(dir_ / "LEER.TXT"), "\x1a");
+  EXPECT_EQ(testsupport::read_file(dir_ / "LEER.TXT"), "\x1a");
 }
 
 TEST_F(ConsoleTest, WriteAndBlankThenWrite) {
@@ -65,7 +62,7 @@ TEST_F(ConsoleTest, WriteAndBlankThenWrite) {
   con_write_blank("a");
   con_write("b");
   text_file_close();
-  EXPECT_EQ(slurp(dir_ / "AB.TXT"), "a b\x1a");
+  EXPECT_EQ(testsupport::read_file(dir_ / "AB.TXT"), "a b\x1a");
   EXPECT_EQ(testsupport::ScriptDriver::text(4, 0, 4), "a b ");
 }
 
@@ -86,7 +83,7 @@ TEST_F(ConsoleTest, LinesAreMirroredByteForByte) {
   con_write("only in the file");
   set_console_echo(true);
   text_file_close();
-  EXPECT_EQ(slurp(dir_ / "OUT.CEP"),
+  EXPECT_EQ(testsupport::read_file(dir_ / "OUT.CEP"),
             cp437::lit("Titel Größe\r\n") + "        42          2.50\r\nonly in the file\x1a");
   EXPECT_EQ(testsupport::ScriptDriver::text(1, 0, 24), "        42          2.50");
   EXPECT_EQ(testsupport::ScriptDriver::text(2, 0, 15), "only on screen ");
@@ -99,15 +96,15 @@ TEST_F(ConsoleTest, OpeningAnotherClosesThePrevious) {
   ASSERT_TRUE(text_file_open(name("ZWEI")));
   con_write("2");
   text_file_close();
-  EXPECT_EQ(slurp(dir_ / "EINS.TXT"), "1\x1a");
-  EXPECT_EQ(slurp(dir_ / "ZWEI.TXT"), "2\x1a");
+  EXPECT_EQ(testsupport::read_file(dir_ / "EINS.TXT"), "1\x1a");
+  EXPECT_EQ(testsupport::read_file(dir_ / "ZWEI.TXT"), "2\x1a");
 }
 
 TEST_F(ConsoleTest, OpeningReplacesAnExistingFileOfAnyCase) {
   { std::ofstream(dir_ / "alt.txt") << "old contents"; }
   ASSERT_TRUE(text_file_open(name("ALT.TXT")));
   text_file_close();
-  EXPECT_EQ(slurp(dir_ / "alt.txt"), "\x1a");
+  EXPECT_EQ(testsupport::read_file(dir_ / "alt.txt"), "\x1a");
   EXPECT_FALSE(fs::exists(dir_ / "ALT.TXT"));
 }
 
@@ -218,7 +215,7 @@ TEST_F(ConsoleTest, WaitPromptsOnANewLineAndTakesOneKey) {
   EXPECT_EQ(keyboard().buffered(), 1u);
   EXPECT_EQ(testsupport::ScriptDriver::text(4, 0, 28), "Press any key to continue...");
   text_file_close();
-  EXPECT_EQ(slurp(dir_ / "W.TXT"), "\x1a");
+  EXPECT_EQ(testsupport::read_file(dir_ / "W.TXT"), "\x1a");
 }
 
 }  // namespace
