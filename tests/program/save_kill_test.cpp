@@ -361,7 +361,7 @@ TEST_F(SaveKillTest, KilledRenumberingLeavesAllLinesUnderOneNumber) {
   for (int n = 1; n < 200 && !completed; ++n) {
     SCOPED_TRACE("renumbering killed at write " + std::to_string(n));
     restore_snapshot();
-    const int exit_code = in_child([&] {
+    const int exit_code = testsupport::exit_code_in_child([&] {
       FaultySeam seam(no_sync_);
       if (!open_through(seam)) return 3;
       platform::ScopedFileSeam use(seam);
@@ -371,9 +371,9 @@ TEST_F(SaveKillTest, KilledRenumberingLeavesAllLinesUnderOneNumber) {
       driver.run([] { releve::releve_menu(); });
       return seam.fired() ? 5 : 0;
     });
-    ASSERT_TRUE(exit_code == 0 || exit_code == kKilled) << "child exit " << exit_code;
+    ASSERT_TRUE(exit_code == 0 || exit_code == testsupport::kKilledExitCode) << "child exit " << exit_code;
     completed = exit_code == 0;
-    killed += exit_code == kKilled;
+    killed += exit_code == testsupport::kKilledExitCode;
 
     open_set();
     EXPECT_FALSE(exists(journal()));
@@ -417,7 +417,7 @@ TEST_F(SaveKillTest, KilledPackingLeavesNoLineTwice) {
   for (int n = 1; n < 400 && !completed; ++n) {
     SCOPED_TRACE("packing killed at write " + std::to_string(n));
     restore_snapshot();
-    const int exit_code = in_child([&] {
+    const int exit_code = testsupport::exit_code_in_child([&] {
       FaultySeam seam(no_sync_);
       if (!open_through(seam)) return 3;
       platform::ScopedFileSeam use(seam);
@@ -425,9 +425,9 @@ TEST_F(SaveKillTest, KilledPackingLeavesNoLineTwice) {
       fileset::pack_files();
       return seam.fired() ? 5 : 0;
     });
-    ASSERT_TRUE(exit_code == 0 || exit_code == kKilled) << "child exit " << exit_code;
+    ASSERT_TRUE(exit_code == 0 || exit_code == testsupport::kKilledExitCode) << "child exit " << exit_code;
     completed = exit_code == 0;
-    killed += exit_code == kKilled;
+    killed += exit_code == testsupport::kKilledExitCode;
 
     open_set();
     EXPECT_FALSE(exists(journal()));

@@ -83,7 +83,7 @@ class TransactionTest : public StoreTest {
   // A table's bytes without the date of its last change, which every
   // write stamps.
   static std::string body(const std::string& file) {
-    std::string b = slurp(file);
+    std::string b = testsupport::read_file(file);
     for (std::size_t i = 1; i < 4 && i < b.size(); ++i) b[i] = 0;
     return b;
   }
@@ -344,7 +344,7 @@ TEST_F(TransactionTest, JournalNotMatchingItsTablesIsSetAside) {
       {"a line changed since",
        [&](const std::string& dir) {
          // Line 4 still holds its old image when the commit is killed.
-         std::string d = slurp(dir + "/SET.O5D");
+         std::string d = testsupport::read_file(dir + "/SET.O5D");
          const std::size_t where = d.find(rec("Daucus", 4));
          ASSERT_NE(where, std::string::npos);
          d.replace(where, rec("Daucus", 4).size(), rec("Daucus carota", 4));
@@ -359,17 +359,17 @@ TEST_F(TransactionTest, JournalNotMatchingItsTablesIsSetAside) {
     make_set(dir);
     killed_commit(dir, 3);
     c.after_kill(dir);
-    const std::string d_before = slurp(dir + "/SET.O5D");
-    const std::string h_before = fs::exists(dir + "/SET.O5H") ? slurp(dir + "/SET.O5H") : "";
+    const std::string d_before = testsupport::read_file(dir + "/SET.O5D");
+    const std::string h_before = fs::exists(dir + "/SET.O5H") ? testsupport::read_file(dir + "/SET.O5H") : "";
     take_journal_notes();
     areas_.select(1);
     ASSERT_TRUE(areas_.use(dir + "/SET.O5D"));
     areas_.close_all();
     EXPECT_FALSE(fs::exists(journal(dir)));
     EXPECT_TRUE(fs::exists(dir + "/SET.J01"));
-    EXPECT_EQ(slurp(dir + "/SET.O5D"), d_before);
+    EXPECT_EQ(testsupport::read_file(dir + "/SET.O5D"), d_before);
     if (!h_before.empty()) {
-      EXPECT_EQ(slurp(dir + "/SET.O5H"), h_before);
+      EXPECT_EQ(testsupport::read_file(dir + "/SET.O5H"), h_before);
     }
     const std::vector<JournalNote> notes = take_journal_notes();
     ASSERT_EQ(notes.size(), 1u);
