@@ -182,6 +182,8 @@ int main() {
   size_t rows_seen = 0;
   Figures warm;
   for (int i = 0; i < 5; ++i) type(typed[static_cast<size_t>(i)], internal, shared, warm, rows_seen);
+  // The first rebuild also builds the lists' second-word indexes.
+  std::printf("  first rebuild (second-word indexes built): %.3f ms processor\n", warm.cpu[0]);
 
   Figures normal, second;
   for (const std::string& a : typed) type(a, internal, shared, normal, rows_seen);

@@ -350,6 +350,8 @@ RawTable read_raw_table(const RawTableHooks& hooks,
   std::unordered_map<uint64_t, uint32_t> column_of;
   {
     store::Area& h = db.area(fileset::kAreaReleve);
+    column_of.reserve(h.table().record_count());
+    builder.reserve_releves(h.table().record_count());
     const store::Field& code_f = h.field(h.field_index(fld::ORIG_AUFNR));
     const store::Field& mark_f = h.field(h.field_index(fld::SELEKTIERT));
     h.table().scan(1, [&](uint32_t, const char* rec) {
@@ -378,23 +380,42 @@ RawTable read_raw_table(const RawTableHooks& hooks,
     uint32_t recno;
   };
   std::vector<LineRef> refs;
+  bool in_column_order = true;
   const long columns = builder.counters().ANZAUF;
   std::vector<uint32_t> per_column(static_cast<size_t>(columns) + 1, 0);
   if (columns > 0) {
+    // A relevé's lines mostly follow each other: the last code's column
+    // is kept.
+    uint64_t last_key = 0;
+    long last_col = -1;
+    bool have_last = false;
+    refs.reserve(d.table().record_count());
     d.table().scan(1, [&](uint32_t recno, const char* rec) {
       if (rec[0] == '*') return true;
-      auto it = column_of.find(code_key(rec + lv.code.offset));
-      if (it == column_of.end()) return true;
-      refs.push_back({it->second, static_cast<int32_t>(field_number(rec + lv.nr.offset, lv.nr.width)), recno});
-      ++per_column[it->second + 1];
+      const uint64_t key = code_key(rec + lv.code.offset);
+      if (!have_last || key != last_key) {
+        auto it = column_of.find(key);
+        last_key = key;
+        last_col = it == column_of.end() ? -1 : static_cast<long>(it->second);
+        have_last = true;
+      }
+      if (last_col < 0) return true;
+      const auto col = static_cast<uint32_t>(last_col);
+      if (!refs.empty() && col < refs.back().col) in_column_order = false;
+      refs.push_back({col, static_cast<int32_t>(field_number(rec + lv.nr.offset, lv.nr.width)), recno});
+      ++per_column[col + 1];
       return true;
     });
   }
-  // Counting sort by column (keeping record order), then each relevé's
-  // lines by line number; equal numbers stay in record order.
+  // Counting sort by column (keeping record order; not needed when the
+  // lines came relevé by relevé), then each relevé's lines by line number;
+  // equal numbers stay in record order.
   for (size_t c = 1; c < per_column.size(); ++c) per_column[c] += per_column[c - 1];
-  std::vector<LineRef> sorted(refs.size());
-  {
+  std::vector<LineRef> sorted;
+  if (in_column_order) {
+    sorted = std::move(refs);
+  } else {
+    sorted.resize(refs.size());
     std::vector<uint32_t> next(per_column.begin(), per_column.end() - 1);
     for (const LineRef& r : refs) sorted[next[r.col]++] = r;
   }
@@ -416,6 +437,7 @@ RawTable read_raw_table(const RawTableHooks& hooks,
       builder.add_line(static_cast<size_t>(col), view(rec, lv.name), rec[lv.str.offset], view(rec, lv.deck),
                        view(rec, lv.soz), view(rec, lv.vit));
     }
+    builder.end_column();
     if (progress) progress(builder.counters(), col + 1);
   }
   return builder.finish();

@@ -1,6 +1,7 @@
 #include "export/raw_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -144,50 +145,56 @@ std::vector<uint32_t> RawTable::exported_rows() const {
 }
 
 void RawTable::sort_orders() {
-  // Each order's keys as the index would hold them, fixed width and side
-  // by side; sorted through their first eight bytes, the rest compared
-  // only on a tie, equal keys in creation order.
+  // Order 1: upper(ARTNAME) padded to 50, then STR, equal keys in creation
+  // order.  The keys fixed width and side by side, sorted through their
+  // first sixteen bytes, the rest compared only on a tie.
   const size_t n = rows_.size();
-  constexpr size_t kKey1 = kNameWidth + 1;      // upper(ARTNAME) + STR
-  constexpr size_t kKey2 = 1 + 5 + kNameWidth;  // STR + (99999 - STET) + upper(ARTNAME)
-  std::string keys1(n * kKey1, ' '), keys2(n * kKey2, ' ');
+  constexpr size_t kKey1 = kNameWidth + 1;
+  std::string keys1(n * kKey1, ' ');
   for (size_t r = 0; r < n; ++r) {
     const RawRow& row = rows_[r];
     char* k1 = keys1.data() + r * kKey1;
-    char* k2 = keys2.data() + r * kKey2;
-    for (size_t i = 0; i < row.ARTNAME.size() && i < kNameWidth; ++i) {
-      k1[i] = cp437::upper(row.ARTNAME[i]);
-      k2[6 + i] = k1[i];
-    }
+    for (size_t i = 0; i < row.ARTNAME.size() && i < kNameWidth; ++i) k1[i] = cp437::upper(row.ARTNAME[i]);
     k1[kNameWidth] = row.STR;
-    k2[0] = row.STR;
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%05ld", std::max(0L, 99999 - std::min(row.STET, 99999L)));
-    std::memcpy(k2 + 1, digits, 5);
   }
-  auto sorted = [n](const std::string& keys, size_t width) {
-    struct Item {
-      uint64_t prefix;
-      uint32_t row;
-    };
-    std::vector<Item> items(n);
-    for (size_t r = 0; r < n; ++r) {
-      uint64_t p = 0;
-      for (size_t i = 0; i < 8; ++i) p = (p << 8) | static_cast<unsigned char>(keys[r * width + i]);
-      items[r] = {p, static_cast<uint32_t>(r)};
-    }
-    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-      if (a.prefix != b.prefix) return a.prefix < b.prefix;
-      const int c = std::memcmp(keys.data() + a.row * width + 8, keys.data() + b.row * width + 8, width - 8);
-      if (c != 0) return c < 0;
-      return a.row < b.row;
-    });
-    std::vector<uint32_t> out(n);
-    for (size_t i = 0; i < n; ++i) out[i] = items[i].row;
-    return out;
+  auto big_endian = [](const char* p) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+    return v;
   };
-  order1_ = sorted(keys1, kKey1);
-  order2_ = sorted(keys2, kKey2);
+  struct Item {
+    uint64_t p0, p1;
+    uint32_t row;
+  };
+  std::vector<Item> items(n);
+  for (size_t r = 0; r < n; ++r) {
+    const char* k = keys1.data() + r * kKey1;
+    items[r] = {big_endian(k), big_endian(k + 8), static_cast<uint32_t>(r)};
+  }
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.p0 != b.p0) return a.p0 < b.p0;
+    if (a.p1 != b.p1) return a.p1 < b.p1;
+    const int c = std::memcmp(keys1.data() + a.row * kKey1 + 16, keys1.data() + b.row * kKey1 + 16, kKey1 - 16);
+    if (c != 0) return c < 0;
+    return a.row < b.row;
+  });
+  order1_.resize(n);
+  for (size_t i = 0; i < n; ++i) order1_[i] = items[i].row;
+
+  // Order 2: STR, (99999 - STET) as five digits, upper(ARTNAME), equal keys
+  // in creation order.  Among rows of one layer the rest of the key and the
+  // tie rule rank them as order 1 does, so a row's place in order 1 stands
+  // for it.
+  std::vector<uint64_t> keys2(n);
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t r = order1_[i];
+    const RawRow& row = rows_[r];
+    const auto down = static_cast<uint64_t>(std::max(0L, 99999 - std::min(row.STET, 99999L)));
+    keys2[i] = (static_cast<uint64_t>(static_cast<unsigned char>(row.STR)) << 56) | (down << 32) | i;
+  }
+  std::sort(keys2.begin(), keys2.end());
+  order2_.resize(n);
+  for (size_t i = 0; i < n; ++i) order2_[i] = order1_[static_cast<size_t>(keys2[i] & 0xFFFFFFFFu)];
 }
 
 // ---------------------------------------------------------------- builder
@@ -212,51 +219,68 @@ long RawTableBuilder::add_releve(std::string_view code, bool excluded) {
   return static_cast<long>(col);
 }
 
-void RawTableBuilder::close_column() {
-  if (open_col_ < 0) return;
-  RawTable::Column& column = table_.columns_[static_cast<size_t>(open_col_)];
-  // One cell per row: the later line of the same row wins.  A relevé has a
-  // few dozen lines: insertion sort, stable.
-  for (size_t i = 1; i < pending_.size(); ++i) {
-    const RawTable::ColumnCell c = pending_[i];
-    size_t j = i;
-    for (; j > 0 && pending_[j - 1].row > c.row; --j) pending_[j] = pending_[j - 1];
-    pending_[j] = c;
-  }
-  column.first_cell = static_cast<uint32_t>(table_.cells_.size());
-  for (size_t i = 0; i < pending_.size(); ++i) {
-    if (i + 1 < pending_.size() && pending_[i + 1].row == pending_[i].row) continue;
-    if (std::memcmp(pending_[i].text, kBlankCell, RawTable::kCellWidth) == 0) continue;
-    table_.cells_.push_back(pending_[i]);
-  }
-  column.cell_count = static_cast<uint32_t>(table_.cells_.size() - column.first_cell);
-  column.entry_count = static_cast<uint32_t>(table_.entries_.size() - column.first_entry);
-  pending_.clear();
-  open_col_ = -1;
+void RawTableBuilder::reserve_releves(size_t releves) {
+  table_.columns_.reserve(releves);
+  table_.column_index_.reserve(releves);
 }
 
 void RawTableBuilder::reserve_lines(size_t lines) { table_.entries_.reserve(lines); table_.cells_.reserve(lines); }
 
 namespace {
 
-// Two independent hashes of a key: 64-bit FNV-1a with a final mix, and a
-// 32-bit multiplicative hash with another seed.
-void key_hashes(std::string_view key, uint64_t& h1, uint32_t& h2) {
-  uint64_t a = 14695981039346656037ull;
-  uint64_t b = 0x9E3779B97F4A7C15ull;
-  for (unsigned char c : key) {
-    a ^= c;
-    a *= 1099511628211ull;
-    b = (b ^ c) * 0xff51afd7ed558ccdull;
-    b ^= b >> 31;
+// The program's upper-casing as a table: the key of every line goes
+// through it.
+const std::array<char, 256> kUpper = [] {
+  std::array<char, 256> t{};
+  for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = static_cast<char>(cp437::upper(static_cast<uint8_t>(c)));
+  return t;
+}();
+
+// Room for a row key: upper(name) + STR, zero-filled to whole words.
+constexpr size_t kKeyWords = (RawTable::kNameWidth + 1 + 7) / 8;
+
+// upper() on the eight bytes of a word: a-z by bit arithmetic, a word
+// with bytes from 128 on through the table.
+uint64_t upper_word(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  if (w & kHigh) {
+    char b[8];
+    std::memcpy(b, &w, 8);
+    for (char& c : b) c = kUpper[static_cast<uint8_t>(c)];
+    std::memcpy(&w, b, 8);
+    return w;
   }
-  a ^= a >> 29;
-  a *= 0xbf58476d1ce4e5b9ull;
-  a ^= a >> 32;
-  b ^= b >> 33;
-  b *= 0xc4ceb9fe1a85ec53ull;
-  b ^= b >> 29;
-  h1 = a;
+  // Bytes below 128: the high bit of (b + 0x80 - x) is set when b >= x.
+  const uint64_t from_a = w + kOnes * (0x80 - 'a');
+  const uint64_t past_z = w + kOnes * (0x80 - 'z' - 1);
+  const uint64_t lower = from_a & ~past_z & kHigh;
+  return w ^ (lower >> 2);
+}
+
+uint64_t mix64(uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ull;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebull;
+  x ^= x >> 31;
+  return x;
+}
+
+// Two independent hashes of a key of `len` bytes held zero-filled in
+// whole words: a 64-bit one and a 32-bit one with other constants.
+void key_hashes(const uint64_t* words, size_t len, uint64_t& h1, uint32_t& h2) {
+  uint64_t a = 0x9E3779B97F4A7C15ull ^ len;
+  uint64_t b = 0xC2B2AE3D27D4EB4Full + len;
+  const size_t n = (len + 7) / 8;
+  for (size_t i = 0; i < n; ++i) {
+    a = (a ^ words[i]) * 0xff51afd7ed558ccdull;
+    a ^= a >> 32;
+    b = (b ^ ((words[i] << 29) | (words[i] >> 35))) * 0xc4ceb9fe1a85ec53ull;
+    b ^= b >> 29;
+  }
+  h1 = mix64(a);
+  b = mix64(b + 0x165667B19E3779F9ull);
   h2 = static_cast<uint32_t>(b ^ (b >> 32));
 }
 
@@ -300,61 +324,112 @@ uint32_t RawTableBuilder::find_or_add(uint64_t hash, uint32_t check, bool& added
   return r;
 }
 
-bool RawTableBuilder::add_line(size_t col, std::string_view name, char str, std::string_view deck,
+void RawTableBuilder::add_line(size_t col, std::string_view name, char str, std::string_view deck,
                                std::string_view soz, std::string_view vit) {
   if (static_cast<long>(col) != open_col_) {
-    close_column();
+    end_column();
     open_col_ = static_cast<long>(col);
     RawTable::Column& column = table_.columns_[col];
     column.first_entry = static_cast<uint32_t>(table_.entries_.size());
   }
-  const std::string_view stored = trimmed_right(name.substr(0, RawTable::kNameWidth));
-  key_.resize(stored.size() + 1);
-  for (size_t i = 0; i < stored.size(); ++i) key_[i] = cp437::upper(stored[i]);
-  key_[stored.size()] = str;
+  PendingLine& l = lines_.emplace_back();
+  // Trailing blanks a word at a time: a stored name fills a third of its
+  // field.
+  name = name.substr(0, RawTable::kNameWidth);
+  size_t len = name.size();
+  for (uint64_t w; len >= 8; len -= 8) {
+    std::memcpy(&w, name.data() + len - 8, 8);
+    if (w != 0x2020202020202020ull) break;
+  }
+  const std::string_view stored = trimmed_right(name.substr(0, len));
+  std::memcpy(l.name, stored.data(), stored.size());
+  l.name_len = static_cast<uint8_t>(stored.size());
+  l.str = str;
 
-  bool created = false;
-  uint64_t h1 = 0;
-  uint32_t h2 = 0;
-  key_hashes(key_, h1, h2);
-  const uint32_t r = find_or_add(h1, h2, created);
-  if (!created) {
-    ++stet_[r];
-  } else {
-    stet_.push_back(1);
+  // The row key upper(name) + STR, hashed; its slot is fetched while the
+  // rest of the column comes in.
+  uint64_t words[kKeyWords] = {};
+  char* key = reinterpret_cast<char*>(words);
+  std::memcpy(key, stored.data(), stored.size());
+  for (size_t i = 0; i * 8 < stored.size(); ++i) words[i] = upper_word(words[i]);
+  key[stored.size()] = str;
+  key_hashes(words, stored.size() + 1, l.hash, l.check);
+  if (!slots_.empty()) __builtin_prefetch(&slots_[l.hash & (slots_.size() - 1)]);
+
+  copy_padded(l.deck, deck);
+  // The cell: cover, sociability and vitality without trailing blanks,
+  // joined and cut to four.
+  std::memcpy(l.cell, kBlankCell, 4);
+  size_t at = 0;
+  for (std::string_view part : {deck, soz, vit}) {
+    part = trimmed_right(part);
+    for (size_t k = 0; k < part.size() && at < 4; ++k) l.cell[at++] = part[k];
+  }
+}
+
+void RawTableBuilder::end_column() {
+  if (open_col_ < 0) return;
+  RawTable::Column& column = table_.columns_[static_cast<size_t>(open_col_)];
+  // Rows first (their counts fetched meanwhile), then the lines in order.
+  std::vector<uint32_t>& rows = line_rows_;
+  rows.resize(lines_.size());
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const PendingLine& l = lines_[i];
+    bool created = false;
+    const uint32_t r = find_or_add(l.hash, l.check, created);
+    rows[i] = r;
+    if (!created) {
+      __builtin_prefetch(&stet_[r], 1);
+      continue;
+    }
+    stet_.push_back(0);
     RawRow row;
-    row.ARTNAME = std::string(stored);
-    row.STR = str;
-    row.STET = 1;
-    row.STR1 = hooks_.user_layer ? hooks_.user_layer(str) : ' ';
+    row.ARTNAME.assign(l.name, l.name_len);
+    row.STR = l.str;
+    row.STR1 = hooks_.user_layer ? hooks_.user_layer(l.str) : ' ';
     ++table_.counters_.ANZART;
     row.TEMPORD = table_.counters_.ANZART;
     row.SPCODE1 = text::pad(hooks_.species_code ? hooks_.species_code(row.ARTNAME) : std::string(),
                             RawTable::kCodeWidth);
     table_.rows_.push_back(std::move(row));
   }
-
-  RawEntry e;
-  e.row = r;
-  copy_padded(e.deck, deck);
-  table_.entries_.push_back(e);
-
-  // The cell: cover, sociability and vitality without trailing blanks,
-  // joined and cut to four.
-  RawTable::ColumnCell c;
-  c.row = r;
-  std::memcpy(c.text, kBlankCell, 4);
-  size_t at = 0;
-  for (std::string_view part : {deck, soz, vit}) {
-    part = trimmed_right(part);
-    for (size_t k = 0; k < part.size() && at < 4; ++k) c.text[at++] = part[k];
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const PendingLine& l = lines_[i];
+    const uint32_t r = rows[i];
+    ++stet_[r];
+    RawEntry e;
+    e.row = r;
+    std::memcpy(e.deck, l.deck, 4);
+    table_.entries_.push_back(e);
+    RawTable::ColumnCell c;
+    c.row = r;
+    std::memcpy(c.text, l.cell, 4);
+    pending_.push_back(c);
   }
-  pending_.push_back(c);
-  return created;
+  lines_.clear();
+
+  // One cell per row: the later line of the same row wins.  A relevé has a
+  // few dozen lines: insertion sort, stable.
+  for (size_t i = 1; i < pending_.size(); ++i) {
+    const RawTable::ColumnCell c = pending_[i];
+    size_t j = i;
+    for (; j > 0 && pending_[j - 1].row > c.row; --j) pending_[j] = pending_[j - 1];
+    pending_[j] = c;
+  }
+  column.first_cell = static_cast<uint32_t>(table_.cells_.size());
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    if (i + 1 < pending_.size() && pending_[i + 1].row == pending_[i].row) continue;
+    if (std::memcmp(pending_[i].text, kBlankCell, RawTable::kCellWidth) == 0) continue;
+    table_.cells_.push_back(pending_[i]);
+  }
+  column.cell_count = static_cast<uint32_t>(table_.cells_.size() - column.first_cell);
+  column.entry_count = static_cast<uint32_t>(table_.entries_.size() - column.first_entry);
+  pending_.clear();
+  open_col_ = -1;
 }
 
 RawTable RawTableBuilder::finish() {
-  close_column();
+  end_column();
   slots_ = std::vector<Slot>();
   for (size_t r = 0; r < stet_.size(); ++r) table_.rows_[r].STET = stet_[r];
   stet_ = std::vector<uint32_t>();

@@ -194,19 +194,22 @@ class RawTableBuilder {
   // excluded (then it only counts in ANZAUFE).
   long add_releve(std::string_view code, bool excluded);
   // One line of the included relevé in column `col`.  Columns must come in
-  // ascending order.  Returns true when the line created a new row.
-  bool add_line(size_t col, std::string_view name, char str, std::string_view deck,
+  // ascending order.  The lines of a column are taken in together: they
+  // find or create their rows when the column ends (end_column(), the
+  // first line of a later column, or finish()).
+  void add_line(size_t col, std::string_view name, char str, std::string_view deck,
                 std::string_view soz, std::string_view vit);
-  // Room for this many lines (the build knows them beforehand).
+  // Ends the open column: its lines find or create their rows.
+  void end_column();
+  // Room for this many relevés and lines (the build knows them beforehand).
+  void reserve_releves(size_t releves);
   void reserve_lines(size_t lines);
-  // Running counters (ANZART counts the rows created so far).
+  // Running counters (ANZART counts the rows of the ended columns).
   const ExportCounters& counters() const { return table_.counters_; }
   // Renumbers, builds both orders, selects order 2 and hands the table out.
   RawTable finish();
 
  private:
-  void close_column();
-
   RawTableHooks hooks_;
   RawTable table_;
   // Rows found by upper(name)+STR: an open-addressing table keyed by two
@@ -220,8 +223,20 @@ class RawTableBuilder {
   std::vector<Slot> slots_;
   size_t slot_rows_ = 0;
   std::vector<uint32_t> stet_;  // STET per row while building
-  std::string key_;
   long open_col_ = -1;
+  // The lines of the open column, hashed as they come (their slots are
+  // fetched meanwhile) and resolved together when the column ends.
+  struct PendingLine {
+    uint64_t hash = 0;
+    uint32_t check = 0;
+    char str = ' ';
+    uint8_t name_len = 0;
+    char deck[4]{};
+    char cell[4]{};
+    char name[RawTable::kNameWidth]{};  // as stored, trailing blanks removed
+  };
+  std::vector<PendingLine> lines_;
+  std::vector<uint32_t> line_rows_;  // their rows
   std::vector<RawTable::ColumnCell> pending_;  // cells of the open column
 };
 

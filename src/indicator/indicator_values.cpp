@@ -14,6 +14,51 @@ namespace {
 std::string num(long long v, int width) { return ui::format_integer(v, width); }
 std::string dec1(double v, int width) { return ui::format_number(v, width, 1); }
 
+// A whole number right-aligned in `width` columns, asterisks when it does
+// not fit (as ui::format_integer writes it), appended without a string of
+// its own.
+void append_integer(std::string& out, long long v, int width) {
+  char buf[24];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (v < 0) *--p = '-';
+  const int len = static_cast<int>(end - p);
+  if (len > width) {
+    out.append(static_cast<std::size_t>(width > 0 ? width : 0), '*');
+    return;
+  }
+  out.append(static_cast<std::size_t>(width - len), ' ');
+  out.append(p, static_cast<std::size_t>(len));
+}
+
+// A number of tenths as ui::format_number writes it with one decimal.
+void append_tenths(std::string& out, long long tenths, int width) {
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  unsigned long long u = tenths < 0 ? 0ull - static_cast<unsigned long long>(tenths) : static_cast<unsigned long long>(tenths);
+  *--p = static_cast<char>('0' + u % 10);
+  *--p = '.';
+  u /= 10;
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (tenths < 0) *--p = '-';
+  const int len = static_cast<int>(end - p);
+  if (len > width) {
+    out.append(static_cast<std::size_t>(width > 0 ? width : 0), '*');
+    return;
+  }
+  out.append(static_cast<std::size_t>(width - len), ' ');
+  out.append(p, static_cast<std::size_t>(len));
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ tables
@@ -143,20 +188,32 @@ std::vector<std::string> diagram_lines(const Tallies& t, const DiagramSettings& 
   static const std::string bottom = cp437::lit(
       "    └──────────┴──────────┴──────────┴─────────────┴──────────┴──────────┘");
   const char bar = '\xB3';
+  // Each column's cells from the bottom up, as diagram_cell gives them.
+  constexpr std::size_t kColumns = [] {
+    std::size_t n = 0;
+    for (int h : kHighest) n += static_cast<std::size_t>(h) + 1;
+    return n;
+  }();
+  std::array<const long long*, kColumns> counts{};
+  std::size_t c = 0;
+  for (int i = 0; i < kIndicators; ++i)
+    for (int v = 0; v <= kHighest[i]; ++v) counts[c++] = &t[static_cast<std::size_t>(i)].counts[static_cast<std::size_t>(v)];
   std::vector<std::string> out;
   out.reserve(static_cast<std::size_t>(d.rows) + 6);
   out.emplace_back();
   out.push_back(head);
   for (int z = d.rows; z >= 1; --z) {
     const long long label = std::llround(static_cast<double>(z) * d.max / d.rows);
-    std::string line = num(label, 3) + " ";
+    std::string& line = out.emplace_back();
+    line.reserve(5 + kColumns + kIndicators);
+    append_integer(line, label, 3);
+    line += ' ';
     line += bar;
+    c = 0;
     for (int i = 0; i < kIndicators; ++i) {
-      for (int v = 0; v <= kHighest[i]; ++v)
-        line += diagram_cell(t[static_cast<std::size_t>(i)].counts[static_cast<std::size_t>(v)], z, d);
+      for (int v = 0; v <= kHighest[i]; ++v) line += diagram_cell(*counts[c++], z, d);
       line += bar;
     }
-    out.push_back(line);
   }
   out.push_back(labels);
   out.push_back(bottom);
@@ -167,13 +224,17 @@ std::vector<std::string> diagram_lines(const Tallies& t, const DiagramSettings& 
 
 std::vector<std::string> summary_lines(const Tallies& t) {
   std::vector<std::string> out{"         _", "   nGew  x   Med   x"};
-  for (int v = 1; v <= kMaxValue; ++v) out[1] += num(v, 3);
+  for (int v = 1; v <= kMaxValue; ++v) append_integer(out[1], v, 3);
   for (int i = 0; i < kIndicators; ++i) {
     const Tally& x = t[static_cast<std::size_t>(i)];
-    std::string line = std::string(1, kLetters[i]) + ":" + num(x.anzahl, 4) + dec1(mean_tenths(x) / 10.0, 5) +
-                       dec1(median(x, kHighest[i]), 5) + " ";
-    for (int v = 0; v <= kHighest[i]; ++v) line += num(x.counts[static_cast<std::size_t>(v)], 3);
-    out.push_back(line);
+    std::string& line = out.emplace_back(1, kLetters[i]);
+    line += ':';
+    append_integer(line, x.anzahl, 4);
+    append_tenths(line, mean_tenths(x), 5);
+    // The median is a whole or a half value.
+    append_tenths(line, std::llround(median(x, kHighest[i]) * 10), 5);
+    line += ' ';
+    for (int v = 0; v <= kHighest[i]; ++v) append_integer(line, x.counts[static_cast<std::size_t>(v)], 3);
   }
   return out;
 }
@@ -250,21 +311,50 @@ std::string species_line(char shown_layer, std::string_view cover, std::string_v
          text::pad(name, kNameWidth);
 }
 
-std::string evaluate_line(char stored_layer, std::string_view cover, const AssignedPair* pair,
-                          const Weighting& w, std::string_view layers, Tallies& t) {
-  if (!pair) return kNotFound;
-  if (pair->flag != 'j' && pair->flag != 'J') return kNotChosen;
-  if (layers.find(stored_layer) == std::string_view::npos) return kLayerNotChosen;
-  const int weight = GEWICHT(w, cover);
-  const std::string values = text::pad(pair->values, kValuesWidth);
+PairValues pair_values(const AssignedPair& pair) {
+  PairValues v;
+  v.assigned = pair.flag == 'j' || pair.flag == 'J';
+  v.values = text::pad(pair.values, kValuesWidth);
   std::size_t at = 0;
   for (int i = 0; i < kIndicators; ++i) {
     const std::size_t width = static_cast<std::size_t>(kValueWidths[i]);
-    count_line(t[static_cast<std::size_t>(i)], indicator_value(std::string_view(values).substr(at, width), kHighest[i]),
-               weight);
+    v.numbers[static_cast<std::size_t>(i)] = indicator_value(std::string_view(v.values).substr(at, width), kHighest[i]);
     at += width;
   }
-  return values + num(weight, 3);
+  return v;
+}
+
+void append_line_tail(std::string& out, char stored_layer, std::string_view cover, const PairValues* pair,
+                      const Weighting& w, std::string_view layers, Tallies& t) {
+  if (!pair) {
+    out += kNotFound;
+    return;
+  }
+  if (!pair->assigned) {
+    out += kNotChosen;
+    return;
+  }
+  if (layers.find(stored_layer) == std::string_view::npos) {
+    out += kLayerNotChosen;
+    return;
+  }
+  const int weight = GEWICHT(w, cover);
+  for (int i = 0; i < kIndicators; ++i)
+    count_line(t[static_cast<std::size_t>(i)], pair->numbers[static_cast<std::size_t>(i)], weight);
+  out += pair->values;
+  append_integer(out, weight, 3);
+}
+
+std::string evaluate_line(char stored_layer, std::string_view cover, const AssignedPair* pair,
+                          const Weighting& w, std::string_view layers, Tallies& t) {
+  std::string out;
+  if (!pair) {
+    append_line_tail(out, stored_layer, cover, nullptr, w, layers, t);
+  } else {
+    const PairValues v = pair_values(*pair);
+    append_line_tail(out, stored_layer, cover, &v, w, layers, t);
+  }
+  return out;
 }
 
 // ------------------------------------------------------------ means file

@@ -151,6 +151,18 @@ struct AssignedPair {
 // it adds to the tallies.  `layers` is ZWAUSGSCH.
 std::string evaluate_line(char stored_layer, std::string_view cover, const AssignedPair* pair,
                           const Weighting& w, std::string_view layers, Tallies& t);
+// A pair's values read once for the many lines that name it: the value
+// block padded to kValuesWidth and the six numbers.
+struct PairValues {
+  bool assigned = false;  // ZW_FLAG "j" or "J"
+  std::string values;
+  std::array<int, kIndicators> numbers{};
+};
+PairValues pair_values(const AssignedPair& pair);
+// evaluate_line for a pair read with pair_values (nullptr: not found), the
+// tail appended to `out`.
+void append_line_tail(std::string& out, char stored_layer, std::string_view cover, const PairValues* pair,
+                      const Weighting& w, std::string_view layers, Tallies& t);
 inline constexpr const char* kNotFound = " Fehler - nicht gefunden";
 inline constexpr const char* kNotChosen = "Art nicht ausgew.";
 inline constexpr const char* kLayerNotChosen = "Schicht n. ausgew.";

@@ -3,6 +3,7 @@
 // list and result table, the save menu and the table window.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <iterator>
@@ -173,13 +174,32 @@ std::string result_record(const store::Area& results, const std::string& code, c
     rec.replace(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.width),
                 text::pad(text, static_cast<std::size_t>(f.width)).substr(0, static_cast<std::size_t>(f.width)));
   };
-  // Whole numbers, and tenths given as a whole number of tenths.
+  // Whole numbers, and tenths given as a whole number of tenths (never
+  // below 0), right-aligned in place.
   auto number = [&](std::size_t field, long long v, bool tenths) {
     const store::Field& f = lay.fields[field];
-    std::string s = std::to_string(v / (tenths ? 10 : 1));
-    if (tenths) s += "." + std::to_string(v % 10);
-    if (static_cast<int>(s.size()) > f.width) s.assign(static_cast<std::size_t>(f.width), '*');
-    put(field, std::string(static_cast<std::size_t>(f.width) - s.size(), ' ') + s);
+    char buf[32];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    auto u = static_cast<unsigned long long>(std::max(v, 0LL));
+    if (tenths) {
+      *--p = static_cast<char>('0' + u % 10);
+      *--p = '.';
+      u /= 10;
+    }
+    do {
+      *--p = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    const auto len = static_cast<std::size_t>(end - p);
+    const auto width = static_cast<std::size_t>(f.width);
+    char* to = rec.data() + f.offset;
+    if (len > width) {
+      std::memset(to, '*', width);
+    } else {
+      std::memset(to, ' ', width - len);
+      std::memcpy(to + width - len, p, len);
+    }
   };
   std::size_t k = 0;
   put(k++, code);
@@ -219,6 +239,79 @@ std::unordered_map<std::string, AssignedPair> assigned_pairs() {
   });
   return map;
 }
+
+// The pair of a species line, found by the line's own bytes (name and
+// stored layer): each spelling is upper-cased and looked up in the
+// assignment table once, and its pair's values are read once.
+class LinePairs {
+ public:
+  LinePairs(const std::unordered_map<std::string, AssignedPair>& pairs, std::size_t name_width)
+      : pairs_(pairs), width_(name_width), words_((name_width + 1 + 7) / 8), key_(words_) {}
+
+  const PairValues* find(const char* name, char layer) {
+    std::fill(key_.begin(), key_.end(), 0);
+    char* k = reinterpret_cast<char*>(key_.data());
+    std::memcpy(k, name, width_);
+    k[width_] = layer;
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint64_t w : key_) {
+      h = (h ^ w) * 0xff51afd7ed558ccdull;
+      h ^= h >> 32;
+    }
+    if (2 * (found_.size() + 1) > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.entry == 0) {
+        slot = {h, add(name, layer)};
+        return found_[slot.entry - 1];
+      }
+      if (slot.hash == h && same_key(keys_.data() + (slot.entry - 1) * words_)) return found_[slot.entry - 1];
+    }
+  }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t entry = 0;  // 1-based into found_, 0 empty
+  };
+
+  bool same_key(const uint64_t* other) const {
+    for (std::size_t i = 0; i < words_; ++i)
+      if (other[i] != key_[i]) return false;
+    return true;
+  }
+
+  uint32_t add(const char* name, char layer) {
+    detail::upper_into(upper_, name, width_);
+    upper_ += cp437::upper(layer);
+    const auto p = pairs_.find(upper_);
+    found_.push_back(p == pairs_.end() ? nullptr : &values_.emplace_back(pair_values(p->second)));
+    keys_.insert(keys_.end(), key_.begin(), key_.end());
+    return static_cast<uint32_t>(found_.size());
+  }
+
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(1024, old.size() * 2), Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& o : old) {
+      if (o.entry == 0) continue;
+      std::size_t i = o.hash & mask;
+      while (slots_[i].entry != 0) i = (i + 1) & mask;
+      slots_[i] = o;
+    }
+  }
+
+  const std::unordered_map<std::string, AssignedPair>& pairs_;
+  std::size_t width_, words_;
+  std::vector<uint64_t> key_;   // the line's key, zero-filled to whole words
+  std::vector<uint64_t> keys_;  // the keys met, words_ each
+  std::vector<const PairValues*> found_;
+  std::deque<PairValues> values_;
+  std::vector<Slot> slots_;
+  std::string upper_;
+};
 
 // ------------------------------------------------------------ options menu
 
@@ -424,7 +517,8 @@ void ZWAUSGABE() {
   const store::Field& d_name = data.field(data.field_index(fld::ARTNAME));
   const store::Field& d_str = data.field(data.field_index(fld::STR));
   const store::Field& d_deck = data.field(data.field_index(fld::DECK));
-  std::string key, line;
+  LinePairs line_pairs(pairs, static_cast<std::size_t>(d_name.width));
+  std::string line;
   // The displayed layer code of every stored letter.
   std::array<char, 256> shown{};
   for (int c = 0; c < 256; ++c) shown[static_cast<std::size_t>(c)] = static_cast<char>(c);
@@ -470,17 +564,12 @@ void ZWAUSGABE() {
         const std::string_view name(rec + d_name.offset, static_cast<std::size_t>(d_name.width));
         const std::string_view deck(rec + d_deck.offset, static_cast<std::size_t>(d_deck.width));
         const char layer = rec[d_str.offset];
-        detail::upper_into(key, name.data(), name.size());
-        key += cp437::upper(layer);
-        const auto p = pairs.find(key);
-        const std::string tail = evaluate_line(layer, deck, p == pairs.end() ? nullptr : &p->second,
-                                               z.weights, z.ZWAUSGSCH, t);
         line.assign(1, shown[static_cast<unsigned char>(layer)]);
         line += ' ';
         line += deck.empty() ? ' ' : deck[0];
         line += ' ';
         line += name;
-        line += tail;
+        append_line_tail(line, layer, deck, line_pairs.find(name.data(), layer), z.weights, z.ZWAUSGSCH, t);
         out.line(line);
       }
     }

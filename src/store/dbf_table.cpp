@@ -1,4 +1,5 @@
 #include "store/dbf_table.h"
+#include "store/table_stamp.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <thread>
+#include <unordered_map>
 
 #include <sys/stat.h>
 
@@ -102,18 +104,43 @@ RecordLayout make_layout(const std::vector<FieldSpec>& specs) {
   return layout;
 }
 
+namespace {
+
+// The stamps of the tables written to or asked about, kept beside them so
+// that the table's own layout stays as it is.  Never destroyed: tables may
+// close during the program's exit.
+std::unordered_map<const DbfTable*, TableStamp>& stamps() {
+  static auto* map = new std::unordered_map<const DbfTable*, TableStamp>;
+  return *map;
+}
+
+TableStamp& stamp_entry(const DbfTable* t) {
+  static uint64_t serials = 0;
+  TableStamp& s = stamps()[t];
+  if (s.serial == 0) s.serial = ++serials;
+  return s;
+}
+
+void count_write(const DbfTable* t) { ++stamp_entry(t).changes; }
+
+}  // namespace
+
+TableStamp table_stamp(const DbfTable& table) { return stamp_entry(&table); }
+
 DbfTable::~DbfTable() {
-  if (!file_) return;
-  try {
-    flush();
-  } catch (...) {
-    // Closing during unwinding: the failure was or will be reported by the
-    // operation that caused it.
+  if (file_) {
+    try {
+      flush();
+    } catch (...) {
+      // Closing during unwinding: the failure was or will be reported by
+      // the operation that caused it.
+    }
+    try {
+      unlock_all();
+    } catch (...) {
+    }
   }
-  try {
-    unlock_all();
-  } catch (...) {
-  }
+  stamps().erase(this);
 }
 
 void DbfTable::read_bytes(uint64_t offset, char* out, std::size_t n) {
@@ -133,6 +160,7 @@ void DbfTable::write_bytes(uint64_t offset, const char* data, std::size_t n,
                            const char* operation) {
   if (read_only_) throw WriteError(operation, path_ + ": read-only file", 5);
   unsynced_ = true;  // even a failed write may have left bytes behind
+  count_write(this);
   try {
     file_->write_at(offset, data, n);
   } catch (const platform::FileError&) {
@@ -276,6 +304,7 @@ void DbfTable::write_header() {
   stamp_date(h);
   put32(h + 4, count_);
   unsynced_ = true;
+  count_write(this);
   try {
     // Only the first 8 bytes change; the descriptors stay as they are.
     file_->write_at(0, h, 8);
@@ -314,6 +343,7 @@ void DbfTable::write_fresh(const std::string& operation) {
   std::string all = header_raw_;
   all.push_back(kEndByte);
   unsynced_ = true;
+  count_write(this);
   try {
     file_->truncate(0);
     file_->write_at(0, all.data(), all.size());

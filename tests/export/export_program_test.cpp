@@ -223,7 +223,8 @@ TEST_F(ExportTest, CornellHeaderData) {
 }
 
 // The raw table read from the tables: deleted records, free lines and
-// lower-case relevé codes in the data, lines in line-number order.
+// lower-case relevé codes in the data, lines in line-number order, a
+// relevé's line stored after the next relevé's.
 TEST_F(ExportTest, RawTableFromTheTables) {
   make_set({{"VEG__001"}, {"VEG__002", " ", true}, {"VEG__003"}},
            {{"veg__001", 2, "F", "1", "Poa annua"},
@@ -231,7 +232,8 @@ TEST_F(ExportTest, RawTableFromTheTables) {
             {"########", 0, "F", "5", "Poa annua"},
             {"VEG__002", 1, "F", "5", "Poa annua"},
             {"VEG__001", 1, "G", "+", "Poa annua"},
-            {"VEG__003", 1, "F", "3", "Carex flacca"}},
+            {"VEG__003", 1, "F", "3", "Carex flacca"},
+            {"VEG__001", 3, "F", "+", "Carex flacca"}},
            {{"Poa annua", "Poa_annu"}, {"Carex flacca", "Carefla_"}});
   open_file_set("VEG.O5O");
   exports::RawTableHooks hooks;
@@ -240,11 +242,14 @@ TEST_F(ExportTest, RawTableFromTheTables) {
   EXPECT_EQ(t.counters().ANZAUFG, 2);
   EXPECT_EQ(t.counters().ANZAUF, 2);
   EXPECT_EQ(t.counters().ANZART, 3);
-  ASSERT_EQ(t.entries(0).size(), 2u);
+  ASSERT_EQ(t.entries(0).size(), 3u);
   EXPECT_EQ(t.row(t.entries(0)[0].row).STR, 'G');  // line 1 first
   EXPECT_EQ(t.entries(0)[1].cover(), "1   ");
   EXPECT_EQ(t.row(t.entries(0)[1].row).SPCODE1, "Poa_annu");
-  EXPECT_EQ(t.entries(1).size(), 1u);
+  EXPECT_EQ(t.row(t.entries(0)[2].row).ARTNAME, "Carex flacca");
+  ASSERT_EQ(t.entries(1).size(), 1u);
+  EXPECT_EQ(t.entries(1)[0].row, t.entries(0)[2].row);
+  EXPECT_EQ(t.row(t.entries(1)[0].row).STET, 2);
 }
 
 TEST_F(ExportTest, OutputFileCheckMessages) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "releve/species_entry.h"
 #include "store/work_areas.h"
 #include "support/program_fixture.h"
+#include "support/temp_dir.h"
 #include "support/text.h"
 #include "ui/vscreen.h"
 
@@ -221,6 +223,104 @@ TEST(AbbrevSearch, TokensAndMatching) {
     EXPECT_EQ(releve::name_matches(name, releve::search_tokens(c.abbrev)), c.match)
         << c.abbrev << " / " << c.name;
   }
+}
+
+// The search without a first token against a plain walk of both lists in
+// name order, over generated names (separators, letter case, umlauts, names
+// of one word, copies, a title record), for a table of query shapes; again
+// after names change in place, records are deleted and appended.
+TEST(AbbrevSearch, SecondWordSearchAgreesWithPlainWalk) {
+  testsupport::TempDir dir("abbrev");
+  std::mt19937 rng(11);
+  const char* const syllables[] = {"al", "ba", "Ca", "fl", "ma", "ro", "\x84u", "\x94r", "sa", "TA", "bal"};
+  auto word = [&] {
+    std::string w;
+    for (unsigned n = 1 + rng() % 3; n > 0; --n) w += syllables[rng() % 11];
+    return w;
+  };
+  const char* const separators[] = {" ", " ", " ", ".", "-", " (", ", "};
+  auto name = [&] {
+    std::string n = word();
+    for (unsigned k = rng() % 5; k > 0; --k) n += std::string(separators[rng() % 7]) + word();
+    return n.substr(0, 50);
+  };
+  store::WorkAreas w;
+  std::vector<std::string> names;
+  for (int list = 1; list <= 2; ++list) {
+    w.select(list);
+    w.create(dir / (list == 1 ? "INT.DBF" : "EXT.DBF"), {{"ARTNAME", 'C', 50, 0}, {"SPCODE1", 'C', 8, 0}});
+    if (list == 2) {
+      w.current().append_blank();
+      w.current().replace("ARTNAME", " Artenliste");
+    }
+    for (int i = 0; i < (list == 1 ? 300 : 1200); ++i) {
+      names.push_back(i % 50 == 7 ? names.back() : name());  // now and then a copy
+      w.current().append_blank();
+      w.current().replace("ARTNAME", names.back());
+      w.current().replace("SPCODE1", std::to_string(i));
+    }
+    w.create_index("upper(ARTNAME)", dir / (list == 1 ? "INT.IDX" : "EXT.IDX"));
+  }
+  store::Area& in = w.area(1);
+  store::Area& ext = w.area(2);
+
+  // The rule read plainly: each list walked in name order, the title
+  // record left out, up to ten rows with the separator between the lists.
+  auto plain = [&](std::string_view abbrev) {
+    const releve::AbbrevTokens tokens = releve::search_tokens(abbrev);
+    std::vector<std::string> rows;
+    for (store::Area* list : {&in, &ext}) {
+      if (list == &ext) {
+        if (rows.size() >= 10) break;
+        rows.push_back("separator");
+      }
+      for (list->go_top(); !list->eof() && rows.size() < 10; list->skip()) {
+        const std::string n = list->get("ARTNAME");
+        if (list == &ext && list->recno() == 1) continue;
+        if (releve::name_matches(n, tokens)) rows.push_back(std::to_string(list->recno()) + " " + n);
+      }
+    }
+    return rows;
+  };
+  auto searched = [&](std::string_view abbrev) {
+    std::vector<std::string> rows;
+    for (const releve::HitRow& r : releve::build_hit_list(abbrev, in, ext))
+      rows.push_back(r.source == HitSource::kSeparator ? "separator" : std::to_string(r.recno) + " " + r.text.substr(0, 50));
+    return rows;
+  };
+
+  // Query shapes: a second token of one to three letters taken from a
+  // name's second word, in either case; two, three and four later tokens;
+  // "?" glued to letters; an umlaut; separators in the query; no hit.
+  std::vector<std::string> queries = {"? al", "? ba", "?x ca", "? \x84u", "? \x94R", "? TA.BA", "?-FL (ma",
+                                      "? a b", "? ba ro sa al", "? zz", "? al zz", "? b a", "?? ma"};
+  for (int i = 0; i < 40; ++i) {
+    const releve::AbbrevTokens words = releve::split_abbrev(names[rng() % names.size()]);
+    if (words[1].empty()) continue;
+    std::string q = "? " + words[1].substr(0, 1 + rng() % 3);
+    if (i % 2) q = cp437::lower(q);
+    if (i % 3 == 0 && !words[2].empty()) q += " " + words[2].substr(0, 1 + rng() % 2);
+    queries.push_back(q);
+  }
+  auto check_all = [&](const char* when) {
+    for (const std::string& q : queries) EXPECT_EQ(searched(q), plain(q)) << when << ": " << q;
+  };
+  check_all("fresh");
+
+  // Names changed in place, deleted and added, in both lists.
+  for (store::Area* list : {&in, &ext}) {
+    for (uint32_t r = 5; r < list->record_count(); r += 37) {
+      list->go_to(r);
+      list->replace("ARTNAME", "Balro " + word());
+    }
+    for (uint32_t r = 9; r < list->record_count(); r += 53) {
+      list->go_to(r);
+      list->delete_record();
+    }
+    list->append_blank();
+    list->replace("ARTNAME", "Zz al" + word());
+  }
+  check_all("changed");
 }
 
 // ---------------------------------------------------------------- hit list
