@@ -14,19 +14,25 @@ namespace {
 std::string num(long long v, int width) { return ui::format_integer(v, width); }
 std::string dec1(double v, int width) { return ui::format_number(v, width, 1); }
 
-// A whole number right-aligned in `width` columns, asterisks when it does
-// not fit (as ui::format_integer writes it), appended without a string of
-// its own.
-void append_integer(std::string& out, long long v, int width) {
-  char buf[24];
+// `scaled` / 10^decimals right-aligned in `width` as ui::format_number
+// writes it (at least one digit before the point), stars when it does not
+// fit; without building a string per number.
+void append_fixed(std::string& out, long long scaled, int decimals, int width) {
+  char buf[32];
   char* end = buf + sizeof buf;
   char* p = end;
-  unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  unsigned long long u =
+      scaled < 0 ? 0ull - static_cast<unsigned long long>(scaled) : static_cast<unsigned long long>(scaled);
+  for (int d = 0; d < decimals; ++d) {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  }
+  if (decimals > 0) *--p = '.';
   do {
     *--p = static_cast<char>('0' + u % 10);
     u /= 10;
   } while (u != 0);
-  if (v < 0) *--p = '-';
+  if (scaled < 0) *--p = '-';
   const int len = static_cast<int>(end - p);
   if (len > width) {
     out.append(static_cast<std::size_t>(width > 0 ? width : 0), '*');
@@ -36,28 +42,8 @@ void append_integer(std::string& out, long long v, int width) {
   out.append(p, static_cast<std::size_t>(len));
 }
 
-// A number of tenths as ui::format_number writes it with one decimal.
-void append_tenths(std::string& out, long long tenths, int width) {
-  char buf[32];
-  char* end = buf + sizeof buf;
-  char* p = end;
-  unsigned long long u = tenths < 0 ? 0ull - static_cast<unsigned long long>(tenths) : static_cast<unsigned long long>(tenths);
-  *--p = static_cast<char>('0' + u % 10);
-  *--p = '.';
-  u /= 10;
-  do {
-    *--p = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  if (tenths < 0) *--p = '-';
-  const int len = static_cast<int>(end - p);
-  if (len > width) {
-    out.append(static_cast<std::size_t>(width > 0 ? width : 0), '*');
-    return;
-  }
-  out.append(static_cast<std::size_t>(width - len), ' ');
-  out.append(p, static_cast<std::size_t>(len));
-}
+void append_integer(std::string& out, long long v, int width) { append_fixed(out, v, 0, width); }
+void append_tenths(std::string& out, long long tenths, int width) { append_fixed(out, tenths, 1, width); }
 
 }  // namespace
 

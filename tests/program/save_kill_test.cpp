@@ -356,54 +356,49 @@ TEST_F(SaveKillTest, KilledRenumberingLeavesAllLinesUnderOneNumber) {
   const std::vector<StoredLine> old_lines = old_states_.at(from).lines;
   ASSERT_EQ(old_lines.size(), 4u);
   std::vector<std::string> copies;
-  bool completed = false;
-  int killed = 0;
-  for (int n = 1; n < 200 && !completed; ++n) {
-    SCOPED_TRACE("renumbering killed at write " + std::to_string(n));
-    restore_snapshot();
-    const int exit_code = testsupport::exit_code_in_child([&] {
-      FaultySeam seam(no_sync_);
-      if (!open_through(seam)) return 3;
-      platform::ScopedFileSeam use(seam);
-      if (!go_to_releve(from)) return 4;
-      seam.arm(FaultySeam::Fault::kExitOnWrite, n);
-      testsupport::ScriptDriver driver("{Up}{Up}{Up}{Enter}" + to + "{Enter}");
-      driver.run([] { releve::releve_menu(); });
-      return seam.fired() ? 5 : 0;
-    });
-    ASSERT_TRUE(exit_code == 0 || exit_code == testsupport::kKilledExitCode) << "child exit " << exit_code;
-    completed = exit_code == 0;
-    killed += exit_code == testsupport::kKilledExitCode;
-
-    open_set();
-    EXPECT_FALSE(exists(journal()));
-    const std::vector<DataRecord> records = data_records();
-    const std::vector<StoredLine> under_old = lines_of(records, from);
-    std::vector<StoredLine> under_new = lines_of(records, to);
-    const bool row_old = counts_of(from).first >= 0;
-    const bool row_new = counts_of(to).first >= 0;
-    EXPECT_NE(row_old, row_new);
-    if (row_old) {
-      EXPECT_EQ(under_old, old_lines);
-      EXPECT_TRUE(under_new.empty());
-    } else {
-      for (StoredLine& l : under_new) l.code = from;
-      EXPECT_EQ(under_new, old_lines);
-      EXPECT_TRUE(under_old.empty());
-    }
-    if (completed) {
-      EXPECT_TRUE(row_new);
-    }
-    const std::map<std::string, State> now = states();
-    for (const std::string& c : {std::string("PROJA001"), std::string("PROJC003")})
-      EXPECT_EQ(now.at(c).lines, old_states_.at(c).lines) << c;
-    db().close_all();
-    keep_copy(copies);
-    if (HasFailure()) return;
-  }
+  const KillSeries series = run_kill_series(
+      "renumbering", [&] { restore_snapshot(); },
+      [&](int n) {
+        FaultySeam seam(no_sync_);
+        if (!open_through(seam)) return 3;
+        platform::ScopedFileSeam use(seam);
+        if (!go_to_releve(from)) return 4;
+        seam.arm(FaultySeam::Fault::kExitOnWrite, n);
+        testsupport::ScriptDriver driver("{Up}{Up}{Up}{Enter}" + to + "{Enter}");
+        driver.run([] { releve::releve_menu(); });
+        return seam.fired() ? 5 : 0;
+      },
+      [&](int, bool completed) {
+        open_set();
+        EXPECT_FALSE(exists(journal()));
+        const std::vector<DataRecord> records = data_records();
+        const std::vector<StoredLine> under_old = lines_of(records, from);
+        std::vector<StoredLine> under_new = lines_of(records, to);
+        const bool row_old = counts_of(from).first >= 0;
+        const bool row_new = counts_of(to).first >= 0;
+        EXPECT_NE(row_old, row_new);
+        if (row_old) {
+          EXPECT_EQ(under_old, old_lines);
+          EXPECT_TRUE(under_new.empty());
+        } else {
+          for (StoredLine& l : under_new) l.code = from;
+          EXPECT_EQ(under_new, old_lines);
+          EXPECT_TRUE(under_old.empty());
+        }
+        if (completed) {
+          EXPECT_TRUE(row_new);
+        }
+        const std::map<std::string, State> now = states();
+        for (const std::string& c : {std::string("PROJA001"), std::string("PROJC003")})
+          EXPECT_EQ(now.at(c).lines, old_states_.at(c).lines) << c;
+        db().close_all();
+        keep_copy(copies);
+        return completed;
+      });
+  if (HasFailure()) return;
   EXPECT_EQ(testsupport::dbfread_problems(copies), "");
-  EXPECT_TRUE(completed);
-  EXPECT_GE(killed, 3);
+  EXPECT_TRUE(series.completed);
+  EXPECT_GE(series.killed, 3);
 }
 
 // Packing the file set, killed at every write: no line is there twice, no
@@ -412,48 +407,44 @@ TEST_F(SaveKillTest, KilledRenumberingLeavesAllLinesUnderOneNumber) {
 TEST_F(SaveKillTest, KilledPackingLeavesNoLineTwice) {
   prepare();
   std::vector<std::string> copies;
-  bool completed = false;
-  int killed = 0;
-  for (int n = 1; n < 400 && !completed; ++n) {
-    SCOPED_TRACE("packing killed at write " + std::to_string(n));
-    restore_snapshot();
-    const int exit_code = testsupport::exit_code_in_child([&] {
-      FaultySeam seam(no_sync_);
-      if (!open_through(seam)) return 3;
-      platform::ScopedFileSeam use(seam);
-      seam.arm(FaultySeam::Fault::kExitOnWrite, n);
-      fileset::pack_files();
-      return seam.fired() ? 5 : 0;
-    });
-    ASSERT_TRUE(exit_code == 0 || exit_code == testsupport::kKilledExitCode) << "child exit " << exit_code;
-    completed = exit_code == 0;
-    killed += exit_code == testsupport::kKilledExitCode;
-
-    open_set();
-    EXPECT_FALSE(exists(journal()));
-    const std::vector<DataRecord> records = data_records();
-    EXPECT_TRUE(records.size() == 11 || records.size() == 9) << records.size();
-    if (completed) {
-      EXPECT_EQ(records.size(), 9u);
-    }
-    std::set<std::pair<std::string, int>> seen;
-    for (const DataRecord& r : records) {
-      if (r.deleted || r.line.number == 0) continue;
-      EXPECT_TRUE(seen.insert({cp437::upper(r.line.code), r.line.number}).second)
-          << r.line.code << " " << r.line.number;
-    }
-    const std::map<std::string, State> now = states();
-    for (const std::string& c : codes_) {
-      EXPECT_EQ(now.at(c).lines, old_states_.at(c).lines) << c;
-      EXPECT_EQ(now.at(c).counts, old_states_.at(c).counts) << c;
-    }
-    db().close_all();
-    keep_copy(copies);
-    if (HasFailure()) return;
-  }
+  const KillSeries series = run_kill_series(
+      "packing", [&] { restore_snapshot(); },
+      [&](int n) {
+        FaultySeam seam(no_sync_);
+        if (!open_through(seam)) return 3;
+        platform::ScopedFileSeam use(seam);
+        seam.arm(FaultySeam::Fault::kExitOnWrite, n);
+        fileset::pack_files();
+        return seam.fired() ? 5 : 0;
+      },
+      [&](int, bool completed) {
+        open_set();
+        EXPECT_FALSE(exists(journal()));
+        const std::vector<DataRecord> records = data_records();
+        EXPECT_TRUE(records.size() == 11 || records.size() == 9) << records.size();
+        if (completed) {
+          EXPECT_EQ(records.size(), 9u);
+        }
+        std::set<std::pair<std::string, int>> seen;
+        for (const DataRecord& r : records) {
+          if (r.deleted || r.line.number == 0) continue;
+          EXPECT_TRUE(seen.insert({cp437::upper(r.line.code), r.line.number}).second)
+              << r.line.code << " " << r.line.number;
+        }
+        const std::map<std::string, State> now = states();
+        for (const std::string& c : codes_) {
+          EXPECT_EQ(now.at(c).lines, old_states_.at(c).lines) << c;
+          EXPECT_EQ(now.at(c).counts, old_states_.at(c).counts) << c;
+        }
+        db().close_all();
+        keep_copy(copies);
+        return completed;
+      },
+      400);
+  if (HasFailure()) return;
   EXPECT_EQ(testsupport::dbfread_problems(copies), "");
-  EXPECT_TRUE(completed);
-  EXPECT_GE(killed, 3);
+  EXPECT_TRUE(series.completed);
+  EXPECT_GE(series.killed, 3);
 }
 
 // The disk fills up at every write of the packing in turn: the packing

@@ -40,7 +40,12 @@ class StoreTest : public ::testing::Test {
 
   // A table of names with a number, records given as (name, number, deleted).
   void make_names(const std::string& file, const std::vector<std::tuple<std::string, double, bool>>& rows) {
-    areas_.create(path(file), {{"ARTNAME", 'C', 20, 0}, {"STET", 'N', 5, 0}});
+    make_names_at(path(file), rows);
+  }
+  // The same table at a host path of its own.
+  void make_names_at(const std::string& host_path,
+                     const std::vector<std::tuple<std::string, double, bool>>& rows) {
+    areas_.create(host_path, {{"ARTNAME", 'C', 20, 0}, {"STET", 'N', 5, 0}});
     Area& a = areas_.current();
     for (const auto& [name, num, del] : rows) {
       a.append_blank();

@@ -1,7 +1,7 @@
 // Transactions: changes over two tables that reach the disk all or not at
 // all, the journal's playback when the tables are next opened, and the
 // journals the store refuses to play back (copied, moved, older tables).
-#include <sys/wait.h>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,14 +11,13 @@
 #include "store/journal.h"
 #include "store/transaction.h"
 #include "store_fixture.h"
+#include "support/kill_points.h"
 
 namespace orvex::store::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using platform::FaultySeam;
-
-constexpr int kKilled = 77;
 
 // Two tables of one set, SET.O5D (lines) and SET.O5H (heads), in areas 1
 // and 2, each with a name and a number.
@@ -32,23 +31,11 @@ class TransactionTest : public StoreTest {
   void make_set(const std::string& dir) {
     areas_.close_all();
     areas_.select(1);
-    make_names_in(dir + "/SET.O5D", {{"Acer", 1, false}, {"Betula", 2, false},
+    make_names_at(dir + "/SET.O5D", {{"Acer", 1, false}, {"Betula", 2, false},
                                      {"Carex", 3, true}, {"Daucus", 4, false}});
     areas_.select(2);
-    make_names_in(dir + "/SET.O5H", {{"Kopf A", 10, false}, {"Kopf B", 20, false}});
+    make_names_at(dir + "/SET.O5H", {{"Kopf A", 10, false}, {"Kopf B", 20, false}});
     areas_.close_all();
-  }
-
-  void make_names_in(const std::string& file,
-                     const std::vector<std::tuple<std::string, double, bool>>& rows) {
-    areas_.create(file, {{"ARTNAME", 'C', 20, 0}, {"STET", 'N', 5, 0}});
-    Area& a = areas_.current();
-    for (const auto& [name, num, del] : rows) {
-      a.append_blank();
-      a.replace("ARTNAME", name);
-      a.replace("STET", num);
-      if (del) a.delete_record();
-    }
   }
 
   void open_set(const std::string& dir) {
@@ -92,25 +79,9 @@ class TransactionTest : public StoreTest {
   }
   std::string journal(const std::string& dir) const { return dir + "/SET.O5J"; }
 
-  // Runs fn in a child process; its exit code.
-  static int in_child(const std::function<int()>& fn) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      int code = 6;
-      try {
-        code = fn();
-      } catch (...) {
-      }
-      _exit(code);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-  }
-
   // A commit killed at its n-th write: the journal is left behind.
   void killed_commit(const std::string& dir, int n) {
-    const int code = in_child([&] {
+    const int code = testsupport::exit_code_in_child([&] {
       FaultySeam seam;
       platform::ScopedFileSeam use(seam);
       open_set(dir);
@@ -120,7 +91,7 @@ class TransactionTest : public StoreTest {
       tx.commit();
       return 0;
     });
-    ASSERT_EQ(code, kKilled);
+    ASSERT_EQ(code, testsupport::kKilledExitCode);
     ASSERT_TRUE(fs::exists(journal(dir)));
   }
 };
@@ -250,7 +221,7 @@ TEST_F(TransactionTest, KilledCommitAndKilledPlaybackLeaveOldOrNew) {
     SCOPED_TRACE(std::to_string(n) + (torn ? " torn" : ""));
     make_set(dir_);
     ASSERT_EQ(files(dir_), old_files);
-    const int code = in_child([&] {
+    const int code = testsupport::exit_code_in_child([&] {
       FaultySeam seam;
       platform::ScopedFileSeam use(seam);
       open_set(dir_);
@@ -261,12 +232,12 @@ TEST_F(TransactionTest, KilledCommitAndKilledPlaybackLeaveOldOrNew) {
       tx.commit();
       return seam.fired() ? 5 : 0;
     });
-    ASSERT_TRUE(code == 0 || code == kKilled) << code;
+    ASSERT_TRUE(code == 0 || code == testsupport::kKilledExitCode) << code;
     completed = code == 0;
-    killed += code == kKilled;
+    killed += code == testsupport::kKilledExitCode;
     // The playback itself killed at its second write, then finished.
     if (!completed && fs::exists(journal(dir_))) {
-      in_child([&] {
+      testsupport::exit_code_in_child([&] {
         FaultySeam seam;
         platform::ScopedFileSeam use(seam);
         seam.arm(FaultySeam::Fault::kExitOnWrite, 2);
@@ -336,9 +307,9 @@ TEST_F(TransactionTest, JournalNotMatchingItsTablesIsSetAside) {
          // The backup: the set as it was before its last records came.
          areas_.close_all();
          areas_.select(1);
-         make_names_in(dir + "/SET.O5D", {{"Acer", 1, false}, {"Betula", 2, false}});
+         make_names_at(dir + "/SET.O5D", {{"Acer", 1, false}, {"Betula", 2, false}});
          areas_.select(2);
-         make_names_in(dir + "/SET.O5H", {{"Kopf A", 10, false}});
+         make_names_at(dir + "/SET.O5H", {{"Kopf A", 10, false}});
          areas_.close_all();
        }},
       {"a line changed since",
