@@ -38,6 +38,8 @@ using frame::settings;
 constexpr int kGaugeCells = 33;
 // DOS error code of a file that another program holds open.
 constexpr int kDosSharingViolation = 32;
+// The third line of the file-format message: whom to ask.
+constexpr const char* kFormatContactLine = "Bitte die ORVEX-Programmbetreuung fragen.";
 
 std::string after_last_backslash(const std::string& path) {
   const size_t p = path.find_last_of("\\:");
@@ -146,7 +148,8 @@ void set_in_use_mark(store::Area& list) {
   ui::write_at(15, 12, "Dateiformat ist mit vorliegender");
   ui::write_at(16, 12, "Programmversion nicht kompatibel!");
   ui::set_color(s.FWARN2);
-  ui::write_at(17, 12, "Bitte wenden Sie sich an die ORVEX-Programmbetreuung.");
+  // Short enough to end before the OK button at column 55.
+  ui::write_at(17, 12, kFormatContactLine);
   ui::set_color(s.FWARN1);
   ui::OK(15, 55);
   ui::set_color(s.FARB_N);

@@ -346,6 +346,9 @@ void new_line_card(EntryState& st, const Chosen& chosen) {
   }
   st.last_layer = layer;
   if (last == ui::key::kEsc) return;
+  // The value checked against the scale is the trimmed one; it is stored
+  // as checked, without a leading blank.
+  cover = pad(trim(cover), fileset::kDeckWidth);
   if (trim(cover).empty()) {
     warning_tone(3);
     return;

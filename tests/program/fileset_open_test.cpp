@@ -245,6 +245,12 @@ TEST_F(FileSetTest, FormatChecks) {
     const std::string& screen = driver.dumps().at("format");
     EXPECT_NE(screen.find("Dateiformat ist mit vorliegender"), std::string::npos);
     EXPECT_NE(screen.find("Programmversion nicht kompatibel!"), std::string::npos);
+    // The third line (row 17 from column 12) ends before the OK button's
+    // lower edge at column 55.
+    const std::string contact = "Bitte die ORVEX-Programmbetreuung fragen.";
+    EXPECT_NE(screen.find(contact + std::string(55 - 12 - contact.size(), ' ') + "└────────┘"),
+              std::string::npos)
+        << screen;
   }
 
   make_set("HDR");
