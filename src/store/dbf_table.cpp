@@ -235,7 +235,9 @@ void DbfTable::read_header(const std::string& operation) {
       terminated = true;
       break;
     }
-    if (pos + 32 > header_length_) break;
+    // A descriptor that does not fit: the header length is too small for
+    // the fields, and the records would be read from the wrong place.
+    if (pos + 32 > header_length_) throw damaged("header shorter than its fields");
     const char* d = header_raw_.data() + pos;
     Field f;
     std::size_t n = 0;
@@ -258,10 +260,19 @@ void DbfTable::read_header(const std::string& operation) {
     offset += f.width;
     layout_.fields.push_back(std::move(f));
   }
-  // Some writers leave out the terminator when the header is exactly full.
-  (void)terminated;
+  // Some writers leave out the terminator when the header is exactly full;
+  // a terminator right behind such a header is one the header length left
+  // out, and the records start a byte later than it says.
+  if (!terminated && static_cast<uint64_t>(header_length_) < size) {
+    char next = 0;
+    if (file_->read_at(static_cast<uint64_t>(header_length_), &next, 1) == 1 && next == '\r')
+      throw damaged("header shorter than its fields");
+  }
   if (layout_.fields.empty()) throw damaged("no fields");
-  if (offset > record_length) throw damaged("record length");
+  // The record is the deletion flag and the fields, nothing more or less: a
+  // header that says otherwise does not describe the bytes behind it, and
+  // writing by it would overwrite the wrong fields.
+  if (offset != record_length) throw damaged("record length");
   layout_.record_length = record_length;
   uint64_t need = static_cast<uint64_t>(header_length_) +
                   static_cast<uint64_t>(count_) * static_cast<uint64_t>(record_length);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "fileset/templates.h"
 #include "frame/error_screens.h"
@@ -345,6 +346,42 @@ TEST_F(ErrorScreenTest, WholeProgramFileSetWithoutItsDataTableEndsOnTheOpenError
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0], "Start ORVEX 5");
   EXPECT_EQ(texts[1].substr(texts[1].size() - 13), "open errorUSE");
+}
+
+// A relevé table whose header does not describe its records (header length
+// too small for its field descriptors, record length other than the
+// fields' widths plus one) is refused as damaged when the set is opened,
+// and not a byte of it is written.
+TEST_F(ErrorScreenTest, WholeProgramTableWithAHeaderNotMatchingItsLayoutIsNeverWritten) {
+  struct Case {
+    const char* what;
+    std::size_t at;  // offset of the 16-bit length in the header
+    int change;
+  } cases[] = {
+      {"header length 32 bytes too small", 8, -32},
+      {"record length one too long", 10, +1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make_file_set("PROJ");
+    const std::string table = in_work("PROJ.O5H");
+    std::string bytes;
+    {
+      std::ifstream in(table, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const int length = static_cast<unsigned char>(bytes[c.at]) | static_cast<unsigned char>(bytes[c.at + 1]) << 8;
+    bytes[c.at] = static_cast<char>((length + c.change) & 0xFF);
+    bytes[c.at + 1] = static_cast<char>((length + c.change) >> 8);
+    { std::ofstream(table, std::ios::binary | std::ios::trunc) << bytes; }
+
+    EXPECT_EQ(run_script("{Enter}{Enter}x"), kErrorExit);
+    EXPECT_EQ(row(15), "Fehlerart    :  open error");
+    EXPECT_EQ(row(16).substr(row(16).size() - 8), "PROJ.O5H") << row(16);
+    EXPECT_EQ(row(17), "                DOS-Fehler    13");
+    std::ifstream in(table, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+  }
 }
 
 TEST_F(ErrorScreenTest, WholeProgramStartEntryThenErrorEntry) {
