@@ -12,6 +12,7 @@
 #include "platform/host_info.h"
 #include "program_entry.h"
 #include "store/errors.h"
+#include "store/field.h"
 #include "store/key_expr.h"
 #include "store/work_areas.h"
 #include "ui/console.h"
@@ -196,20 +197,25 @@ void O5LOG(const std::string& text) {
   try {
     if (w.dbuse(path) == 1) {
       store::Area& log = w.current();
-      log.append_blank();
+      // The whole entry is appended in one go: the engine takes the record
+      // number from the header and writes the record and the new count
+      // under one lock, so workstations starting at the same moment never
+      // write into one slot or count each other's entries away.
+      std::string record = log.table().blank_record();
       auto put = [&](const char* name, const std::string& value) {
         const int i = log.layout().find(name);
         if (i < 0) return;
         const store::Field& f = log.field(i);
-        if (f.type == 'N')
-          log.replace(i, static_cast<double>(std::atof(value.c_str())));
-        else
-          log.replace(i, value.substr(0, static_cast<std::size_t>(f.width)));
+        const std::string stored =
+            f.type == 'N' ? store::format_number_or_stars(std::atof(value.c_str()), f.width, f.decimals)
+                          : value.substr(0, static_cast<std::size_t>(f.width));
+        record.replace(static_cast<std::size_t>(f.offset), stored.size(), stored);
       };
       put("USERID", platform::login_name());
       put("DATUM", date_text() + " " + time_text());
       put("STATID", std::to_string(platform::station_number()));
       put("LIZ", text);
+      log.append(record);
       log.unlock();
     }
   } catch (const store::StoreError&) {

@@ -210,14 +210,20 @@ void DbfTable::read_header(const std::string& operation) {
     platform::set_last_dos_error(kDosInvalidData);
     return OpenError(operation, path_, kDosInvalidData);
   };
+  // The header before the size: another workstation appends the record
+  // before it counts it in the header, so a size taken afterwards holds
+  // every record the count names (taken first, an append in between would
+  // make the table look cut short).
+  char head[32];
+  std::size_t got = 0;
   uint64_t size;
   try {
+    got = file_->read_at(0, head, 32);
     size = file_->size();
   } catch (const platform::FileError& e) {
     throw OpenError(operation, path_, e.dos_code());
   }
-  char head[32];
-  if (size < 32 + 1 || file_->read_at(0, head, 32) != 32) throw damaged("short header");
+  if (got != 32 || size < 32 + 1) throw damaged("short header");
   count_ = get32(head + 4);
   header_length_ = get16(head + 8);
   int record_length = get16(head + 10);
@@ -610,9 +616,25 @@ void DbfTable::truncate(uint32_t count) {
 void DbfTable::flush() {
   if (!header_dirty_ || read_only_) return;
   if (access_ == Access::kShared) {
-    // Another workstation may have appended meanwhile: never shrink the
-    // count in the header.
-    count_ = std::max(count_, read_count_from_header());
+    // Another workstation may append at any moment: the count is read and
+    // written back under the append lock, so it never shrinks below an
+    // append made in between.
+    bool locked = false;
+    for (int i = 0; i < 100 && !locked; ++i) {
+      locked = file_->try_lock(kAppendByte, 1, platform::LockKind::kWrite);
+      if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!locked) throw LockRequired("COMMIT", path_);
+    try {
+      count_ = std::max(count_, read_count_from_header());
+      write_header();
+    } catch (...) {
+      file_->unlock(kAppendByte, 1);
+      throw;
+    }
+    file_->unlock(kAppendByte, 1);
+    header_dirty_ = false;
+    return;
   }
   write_header();
   header_dirty_ = false;

@@ -2,6 +2,10 @@
 // routine with the name of the routine that was running, the screen lines,
 // the log entries and the index repair.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -319,6 +323,44 @@ TEST_F(ErrorScreenTest, LogStaysAValidTableForOtherReaders) {
       "for r in dbfread.DBF(sys.argv[1]): print(r['LIZ'], r['STATID'], len(r['DATUM']))\n",
       {log_path()});
   EXPECT_EQ(out.output, "Start ORVEX 5 42 19\nXFehler 42 19\n");
+}
+
+// Twenty programs starting at the same moment, each writing its entries:
+// every entry is in the log once and the log stays a table other readers
+// read whole.
+TEST_F(ErrorScreenTest, ProgramsStartingAtOnceLoseNoLogEntry) {
+  constexpr int kPrograms = 20;
+  constexpr int kEntries = 40;
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> programs;
+  for (int p = 0; p < kPrograms; ++p) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(go[1]);
+      char c;
+      (void)!::read(go[0], &c, 1);  // until the parent lets all go at once
+      for (int e = 0; e < kEntries; ++e) O5LOG("P" + std::to_string(p) + "E" + std::to_string(e));
+      ::_exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    programs.push_back(pid);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  for (const pid_t pid : programs) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<std::string> texts = log_texts(log_path());
+  std::vector<std::string> expected;
+  for (int p = 0; p < kPrograms; ++p)
+    for (int e = 0; e < kEntries; ++e) expected.push_back("P" + std::to_string(p) + "E" + std::to_string(e));
+  std::sort(texts.begin(), texts.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(testsupport::dbfread_problems({log_path()}), "");
 }
 
 TEST_F(ErrorScreenTest, LogLiesInTheNetworkDirectoryFromTheEnvironment) {
