@@ -8,6 +8,7 @@
 #include "frame/settings.h"
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
+#include "platform/file_ops.h"
 #include "platform/file_seam.h"
 #include "platform/host_info.h"
 #include "program_entry.h"
@@ -47,6 +48,36 @@ FailureSite g_failure_site;
 // Set while an error screen is up: a failure in there has no routine of its
 // own and ends the program at once.
 bool g_in_error_screen = false;
+
+// Host path of the index file whose damage is on its way to DB_ERROR, when
+// the engine named it.
+std::string g_damaged_index;
+
+// The repair after "index file corrupted": every index file attached to the
+// work area that holds the damaged one (else the current area) is built
+// anew from its table.  A damaged file that could not even be attached is
+// removed, so that it is built like a missing one when it is next needed.
+// Both only while no other program holds the table (exclusive use, or the
+// holder byte had alone).
+void repair_indexes() {
+  store::WorkAreas& w = db();
+  store::Area* area = &w.current();
+  bool attached = g_damaged_index.empty();
+  for (int n = 1; n <= store::WorkAreas::kAreas && !attached; ++n) {
+    store::Area& a = w.area(n);
+    if (!a.used()) continue;
+    for (int i = 1; i <= a.index_count(); ++i) {
+      if (a.index_path(i) == g_damaged_index) {
+        area = &a;
+        attached = true;
+      }
+    }
+  }
+  if (area->used() && area->index_count() > 0) area->reindex();
+  if (attached || !platform::file_exists(g_damaged_index)) return;
+  if (area->used() && !area->hold(store::DbfTable::Hold::kAlone)) return;
+  platform::file_seam().remove(g_damaged_index);
+}
 
 struct ErrorScreenGuard {
   ErrorScreenGuard() {
@@ -160,6 +191,7 @@ void reset_routines() {
   routines().clear();
   g_failure_site.set = false;
   g_in_error_screen = false;
+  g_damaged_index.clear();
 }
 
 // ---------------------------------------------------------- screen and log
@@ -290,8 +322,8 @@ void DB_ERROR(const std::string& routine, int line, const std::string& descripti
     ui::con_newline();
     ui::con_write(lit("Index-Datei beschädigt, Reparatur wird versucht..."));
     try {
-      store::Area& a = db().current();
-      if (a.used()) a.reindex();
+      repair_indexes();
+      g_damaged_index.clear();
     } catch (const store::StoreError&) {
       // A table that is not ours alone cannot be repaired now; the next
       // opening of the file set builds its indexes anew anyway.
@@ -338,6 +370,9 @@ void route_failure(std::exception_ptr failure) {
     EXPR_ERROR(routine, line, e.description(), e.model(), op(0), op(1), op(2));
   } catch (const store::UnknownField& e) {
     UNDEF_ERROR(routine, line, e.description(), "_1", e.detail());
+  } catch (const store::IndexCorrupted& e) {
+    g_damaged_index = e.index_path();
+    DB_ERROR(routine, line, e.description());
   } catch (const store::StoreError& e) {
     DB_ERROR(routine, line, e.description());
   } catch (const platform::FileError& e) {

@@ -681,6 +681,26 @@ void DbfTable::unlock_all() {
   record_locks_.clear();
 }
 
+bool DbfTable::hold(Hold kind, int wait_ms) {
+  if (kind == held_) return true;
+  if (kind == Hold::kNone) {
+    file_->unlock(kHolderByte, 1);
+    held_ = Hold::kNone;
+    return true;
+  }
+  const platform::LockKind lock =
+      kind == Hold::kAlone ? platform::LockKind::kWrite : platform::LockKind::kRead;
+  // The lock on the byte is replaced in one step (an open file holds one
+  // lock per byte), so nothing is released while the other is asked for.
+  bool got = file_->try_lock(kHolderByte, 1, lock);
+  for (int waited = 0; !got && kind == Hold::kShared && waited < wait_ms; waited += 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    got = file_->try_lock(kHolderByte, 1, lock);
+  }
+  if (got) held_ = kind;
+  return got;
+}
+
 bool DbfTable::record_locked(uint32_t recno) const {
   return std::find(record_locks_.begin(), record_locks_.end(), recno) != record_locks_.end();
 }

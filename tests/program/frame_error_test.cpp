@@ -279,6 +279,24 @@ TEST_F(ErrorScreenTest, CorruptedIndexIsRebuiltAndTheProgramEndsWithoutAKey) {
   EXPECT_EQ(names, "XYZ");
 }
 
+// An index file found damaged while it is being attached cannot be rebuilt
+// in place (its key is unknown): the repair removes it, so that it is built
+// like a missing one when it is next needed, and the next start does not
+// fail on it again.
+TEST_F(ErrorScreenTest, IndexDamagedWhenAttachedIsRemovedByTheRepair) {
+  make_table(3);
+  const std::string index = temp_dir() + "/WORK.IDX";
+  db().create_index("NAME", index);
+  db().current().close_indexes();
+  { std::ofstream(index, std::ios::binary | std::ios::trunc) << "kaputt"; }
+
+  EXPECT_EQ(run("", [&] { db().current().open_indexes({index}); }), kErrorExit);
+  EXPECT_EQ(row(15), "Fehlerart    :  index file corrupted");
+  EXPECT_EQ(row(16), "Index-Datei beschädigt, Reparatur wird versucht...");
+  EXPECT_FALSE(fs::exists(index));
+  EXPECT_TRUE(fs::exists(work_dir() + "/WORK.DBF"));
+}
+
 TEST_F(ErrorScreenTest, OtherTableFailuresWaitForAKey) {
   EXPECT_EQ(run("", [] { DB_ERROR("X", 1, "lock required"); }), -1);
   EXPECT_EQ(row(15), "Fehlerart    :  lock required");
