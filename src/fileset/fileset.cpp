@@ -38,6 +38,11 @@ using frame::settings;
 constexpr int kGaugeCells = 33;
 // DOS error code of a file that another program holds open.
 constexpr int kDosSharingViolation = 32;
+// How long an opening waits for another program that has the shared species
+// list to itself for a moment (rebuilding its index files).
+constexpr int kWaitForHolderMs = 30000;
+// The third line of the file-format message: whom to ask.
+constexpr const char* kFormatContactLine = "Bitte die ORVEX-Programmbetreuung fragen.";
 
 std::string after_last_backslash(const std::string& path) {
   const size_t p = path.find_last_of("\\:");
@@ -127,6 +132,20 @@ bool mark_left_set(store::Area& list) {
   return !name.empty() && name[0] != ' ';
 }
 
+// Attaches the index files and checks them against the list; false (and
+// nothing attached) when one is damaged or does not match the list.
+bool indexes_fit(store::Area& list, const std::vector<std::string>& host_paths) {
+  list.close_indexes();
+  try {
+    list.open_indexes(host_paths);
+    list.verify_indexes();
+    return true;
+  } catch (const store::IndexCorrupted&) {
+    list.close_indexes();
+    return false;
+  }
+}
+
 void set_in_use_mark(store::Area& list) {
   if (list.record_count() < 1) return;
   list.go_to(1);
@@ -146,7 +165,8 @@ void set_in_use_mark(store::Area& list) {
   ui::write_at(15, 12, "Dateiformat ist mit vorliegender");
   ui::write_at(16, 12, "Programmversion nicht kompatibel!");
   ui::set_color(s.FWARN2);
-  ui::write_at(17, 12, "Bitte wenden Sie sich an die ORVEX-Programmbetreuung.");
+  // Short enough to end before the OK button at column 55.
+  ui::write_at(17, 12, kFormatContactLine);
   ui::set_color(s.FWARN1);
   ui::OK(15, 55);
   ui::set_color(s.FARB_N);
@@ -363,30 +383,54 @@ std::string DATEILADEN(const std::string& path) {
     return {};
   }
 
-  // 5. Its indexes: a mark left set means the last run did not close the
-  // list, so the index files may miss its last changes.
+  // 5. Its indexes.  Their paths are resolved here, with the drive of the
+  // opening current: the builds run with C: current, and a relative name
+  // would otherwise land in C:'s directory instead of beside the list.
   ui::NEXTGAUGE(gauge);
   routine.at(__LINE__);
   store::Area& list = w.area(kAreaSpecies);
-  const std::string ix1 = name_index_path(s.EXTARTLIST);
-  const std::string ix2 = code_index_path(s.EXTARTLIST);
-  if (!platform::file_exists(ix1) || !platform::file_exists(ix2) || mark_left_set(list)) {
+  w.select(kAreaSpecies);
+  std::vector<std::string> indexes = {platform::resolve_for_create(name_index_path(s.EXTARTLIST)),
+                                      platform::resolve_for_create(code_index_path(s.EXTARTLIST))};
+  // Every run that uses the list holds it; only a run that has it alone
+  // may rebuild the list's index files.
+  const bool alone = list.hold(store::DbfTable::Hold::kAlone);
+  bool rebuild = true;
+  if (alone) {
+    // A mark left set means the last run did not close the list; an index
+    // file that is missing, damaged or does not match the list (another
+    // program changed it) is built anew the same way.
+    rebuild = !platform::file_exists(indexes[0]) || !platform::file_exists(indexes[1]) ||
+              mark_left_set(list);
+    if (!rebuild) rebuild = !indexes_fit(list, indexes);
+  } else {
+    // Another program works with the list and its index files: they are
+    // neither rebuilt under it nor written by this run, which keeps its
+    // own orderings of the list in temporary files.
+    list.hold(store::DbfTable::Hold::kShared, kWaitForHolderMs);
+    indexes = {frame::O5TEMPF(), frame::O5TEMPF()};
+  }
+  if (rebuild) {
     ui::write_at(13, 20, lit("Index für Artenliste"));
     ui::write_at(14, 20, "mit " + std::to_string(list.record_count()) + " Arten wird erstellt");
     w.select(kAreaSpecies);
-    build_index(kKeySpeciesByName, ix1);
+    build_index(kKeySpeciesByName, indexes[0]);
     ui::NEXTGAUGE(gauge);
-    build_index(kKeySpeciesByCode, ix2);
+    build_index(kKeySpeciesByCode, indexes[1]);
     ui::clear_region(13, 20, 14, 79);
   }
 
-  // 6. Both orders attached, then the mark.
+  // 6. Both orders attached, then the mark; from now on the list is held
+  // shared, so other programs see that it is in use.
   w.select(kAreaSpecies);
-  list.close_indexes();
-  w.open_indexes({ix1, ix2});
+  if (list.index_count() != 2) {
+    list.close_indexes();
+    w.open_indexes(indexes);
+  }
   list.set_order(1);
   list.go_top();
   set_in_use_mark(list);
+  list.hold(store::DbfTable::Hold::kShared);
   ui::NEXTGAUGE(gauge);
 
   // 7. Relevé data and its ordering.
@@ -524,6 +568,7 @@ void MAKEO5A(bool quiet) {
     internal.replace(artname, e.name);
     internal.replace(stet, static_cast<double>(e.count));
   }
+  internal.table().flush();
 
   // 4.
   w.select(kAreaData);

@@ -62,7 +62,10 @@ void keep_title_record(store::Area& list) {
 void pack_shared_list(store::Area& list) {
   store::WorkAreas& w = db();
   const std::string& path = settings().EXTARTLIST;
-  const std::vector<std::string> indexes = {name_index_path(path), code_index_path(path)};
+  // The index files the run works with, as they were opened (host paths):
+  // the list's own, or this run's temporary ones while others use the list.
+  std::vector<std::string> indexes;
+  for (int n = 1; n <= list.index_count(); ++n) indexes.push_back(list.index_path(n));
   const int order = list.order();
   list.close();
   int r;
@@ -80,6 +83,8 @@ void pack_shared_list(store::Area& list) {
     SharedOpenScope shared(true);
     if (!w.use(path)) throw store::TableBusy("USE", path);
   }
+  // Held again as for the rest of the run, so that others see it in use.
+  list.hold(store::DbfTable::Hold::kShared, 30000);
   w.open_indexes(indexes);
   list.set_order(order);
   list.go_top();

@@ -104,7 +104,9 @@ void OPT_STREDI() {
     const int row = 6 + i;
     codes[static_cast<size_t>(i)] = std::string(1, STR_H2U(static_cast<char>('A' + i)));
     ui::write_at(row, 17, s.SCHIBEZ[static_cast<size_t>(i)]);
-    form.add(row, 15, codes[static_cast<size_t>(i)], "X");
+    // Species entry upper-cases the layer typed on its card, so a code is
+    // upper-cased here too: a lower-case one could never be entered.
+    form.add(row, 15, codes[static_cast<size_t>(i)], "!");
   }
 
   // 3.
@@ -117,7 +119,7 @@ void OPT_STREDI() {
       const std::string& c = codes[static_cast<size_t>(i)];
       if (c.empty() || c[0] == ' ') continue;
       skala += static_cast<char>('A' + i);
-      diskrli += c[0];
+      diskrli += cp437::upper(c[0]);
     }
     store::Area& o = options();
     o.replace(fld::STRSKALA, skala);

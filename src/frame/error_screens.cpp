@@ -8,10 +8,12 @@
 #include "frame/settings.h"
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
+#include "platform/file_ops.h"
 #include "platform/file_seam.h"
 #include "platform/host_info.h"
 #include "frame/program_exit.h"
 #include "store/errors.h"
+#include "store/field.h"
 #include "store/key_expr.h"
 #include "store/work_areas.h"
 #include "ui/console.h"
@@ -46,6 +48,36 @@ FailureSite g_failure_site;
 // Set while an error screen is up: a failure in there has no routine of its
 // own and ends the program at once.
 bool g_in_error_screen = false;
+
+// Host path of the index file whose damage is on its way to DB_ERROR, when
+// the engine named it.
+std::string g_damaged_index;
+
+// The repair after "index file corrupted": every index file attached to the
+// work area that holds the damaged one (else the current area) is built
+// anew from its table.  A damaged file that could not even be attached is
+// removed, so that it is built like a missing one when it is next needed.
+// Both only while no other program holds the table (exclusive use, or the
+// holder byte had alone).
+void repair_indexes() {
+  store::WorkAreas& w = db();
+  store::Area* area = &w.current();
+  bool attached = g_damaged_index.empty();
+  for (int n = 1; n <= store::WorkAreas::kAreas && !attached; ++n) {
+    store::Area& a = w.area(n);
+    if (!a.used()) continue;
+    for (int i = 1; i <= a.index_count(); ++i) {
+      if (a.index_path(i) == g_damaged_index) {
+        area = &a;
+        attached = true;
+      }
+    }
+  }
+  if (area->used() && area->index_count() > 0) area->reindex();
+  if (attached || !platform::file_exists(g_damaged_index)) return;
+  if (area->used() && !area->hold(store::DbfTable::Hold::kAlone)) return;
+  platform::file_seam().remove(g_damaged_index);
+}
 
 struct ErrorScreenGuard {
   ErrorScreenGuard() {
@@ -159,6 +191,7 @@ void reset_routines() {
   routines().clear();
   g_failure_site.set = false;
   g_in_error_screen = false;
+  g_damaged_index.clear();
 }
 
 // ---------------------------------------------------------- screen and log
@@ -196,20 +229,25 @@ void O5LOG(const std::string& text) {
   try {
     if (w.dbuse(path) == 1) {
       store::Area& log = w.current();
-      log.append_blank();
+      // The whole entry is appended in one go: the engine takes the record
+      // number from the header and writes the record and the new count
+      // under one lock, so workstations starting at the same moment never
+      // write into one slot or count each other's entries away.
+      std::string record = log.table().blank_record();
       auto put = [&](const char* name, const std::string& value) {
         const int i = log.layout().find(name);
         if (i < 0) return;
         const store::Field& f = log.field(i);
-        if (f.type == 'N')
-          log.replace(i, static_cast<double>(std::atof(value.c_str())));
-        else
-          log.replace(i, value.substr(0, static_cast<std::size_t>(f.width)));
+        const std::string stored =
+            f.type == 'N' ? store::format_number_or_stars(std::atof(value.c_str()), f.width, f.decimals)
+                          : value.substr(0, static_cast<std::size_t>(f.width));
+        record.replace(static_cast<std::size_t>(f.offset), stored.size(), stored);
       };
       put("USERID", platform::login_name());
       put("DATUM", date_text() + " " + time_text());
       put("STATID", std::to_string(platform::station_number()));
       put("LIZ", text);
+      log.append(record);
       log.unlock();
     }
   } catch (const store::StoreError&) {
@@ -284,8 +322,8 @@ void DB_ERROR(const std::string& routine, int line, const std::string& descripti
     ui::con_newline();
     ui::con_write(lit("Index-Datei beschädigt, Reparatur wird versucht..."));
     try {
-      store::Area& a = db().current();
-      if (a.used()) a.reindex();
+      repair_indexes();
+      g_damaged_index.clear();
     } catch (const store::StoreError&) {
       // A table that is not ours alone cannot be repaired now; the next
       // opening of the file set builds its indexes anew anyway.
@@ -332,6 +370,9 @@ void route_failure(std::exception_ptr failure) {
     EXPR_ERROR(routine, line, e.description(), e.model(), op(0), op(1), op(2));
   } catch (const store::UnknownField& e) {
     UNDEF_ERROR(routine, line, e.description(), "_1", e.detail());
+  } catch (const store::IndexCorrupted& e) {
+    g_damaged_index = e.index_path();
+    DB_ERROR(routine, line, e.description());
   } catch (const store::StoreError& e) {
     DB_ERROR(routine, line, e.description());
   } catch (const platform::FileError& e) {

@@ -276,17 +276,27 @@ void CLOSEO5X() {
   if (!list.used()) return;
   try {
     if (list.record_count() < 1) return;
+    // While another program still uses the list the mark stays: it is
+    // cleared by the last one, when nobody can be changing the list.
+    if (!list.hold(store::DbfTable::Hold::kAlone)) return;
+    // The index files hold every change before the mark says they can be
+    // trusted.
+    list.commit();
     list.go_to(1);
-    if (!list.lock_record()) return;
-    std::string name = list.get("ARTNAME");
-    if (!name.empty() && name[0] != ' ') {
-      name[0] = ' ';
-      list.replace("ARTNAME", name);
+    if (list.lock_record()) {
+      std::string name = list.get("ARTNAME");
+      if (!name.empty() && name[0] != ' ') {
+        name[0] = ' ';
+        list.replace("ARTNAME", name);
+      }
+      list.unlock();
+      list.commit();
     }
-    list.unlock();
+    list.hold(store::DbfTable::Hold::kShared);
   } catch (const store::StoreError&) {
     // The mark stays set; the next opening rebuilds the list's indexes,
     // which is exactly what a mark left behind is for.
+  } catch (const platform::FileError&) {
   }
 }
 

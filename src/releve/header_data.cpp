@@ -89,12 +89,15 @@ void set_buffer_value(const Item& item, std::string value) {
 // ---------------------------------------------------------------- editor state
 
 struct EditorState {
-  // A pass over rows without a value turns once at an end of the table; a
-  // pass that meets the other end as well (no editable item in between)
-  // rests there until the user moves.
+  // A pass over rows without a value turns at the top of the table; in a
+  // table without an item to type it turns at the bottom too, and a pass
+  // that meets the other end as well rests there until the user moves.
   bool turned = false;
   bool resting = false;
   ui::RowSource::Bookmark rest_at = 0;
+  // An input was opened in this run: the table has an item to type, so a
+  // move down past the last row ends the editor instead of turning.
+  bool typed_somewhere = false;
   // Screen cell of the value being typed (-1: none), so that a renamed label
   // can be shown beside it at once.
   int input_row = -1;
@@ -211,6 +214,11 @@ int header_row_handler(int mode, int column, ui::RowSource& rows) {
   if (mode == ui::kBrowseEmpty) return ui::kBrowseEnd;
   if (mode == ui::kBrowseKey && last == ui::key::kEsc) return ui::kBrowseEnd;
 
+  // Down (or Enter, which moves down) past the last row ends the browse,
+  // and with it the editor, which saves.
+  if (mode == ui::kBrowseBottomHit && last != ui::key::kUp && st.typed_somewhere)
+    return ui::kBrowseEnd;
+
   const Item item = current_item();
   bool typed = editable(item.type) && item.len > 0;
   if (typed) {
@@ -226,7 +234,10 @@ int header_row_handler(int mode, int column, ui::RowSource& rows) {
     const int row = ui::cursor_row(), col = ui::cursor_col();
     while (typed) {
       const int how = edit_value(item);
-      if (how != ui::key::kNone) st.turned = st.resting = false;
+      if (how != ui::key::kNone) {
+        st.turned = st.resting = false;
+        st.typed_somewhere = true;
+      }
       switch (how) {
         case ui::key::kNone:
           // Nothing to type here: passed over like a caption.

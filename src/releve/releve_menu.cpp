@@ -271,6 +271,10 @@ bool new_releve_dialog() {
     h.append_blank();
     h.replace(fld::ORIG_AUFNR, code);
     h.replace(fld::LANGTITEL, fileset::make_langtitel(code, title));
+    // A blank count reads as 0 everywhere but on the list, which shows the
+    // field as stored: a relevé without lines counts 0 of them.
+    h.replace(fld::DATENZAHL, 0.0);
+    h.replace(fld::ARTENZAHL, 0.0);
     h.commit();
     store::Area& work = db().area(fileset::kAreaWork);
     if (work.used()) work.zap();

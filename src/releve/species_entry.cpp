@@ -346,6 +346,9 @@ void new_line_card(EntryState& st, const Chosen& chosen) {
   }
   st.last_layer = layer;
   if (last == ui::key::kEsc) return;
+  // The value checked against the scale is the trimmed one; it is stored
+  // as checked, without a leading blank.
+  cover = pad(trim(cover), fileset::kDeckWidth);
   if (trim(cover).empty()) {
     warning_tone(3);
     return;
@@ -384,6 +387,9 @@ void new_line_card(EntryState& st, const Chosen& chosen) {
     internal.replace(fld::ARTNAME, name);
     internal.replace(fld::SPCODE1, code);
     internal.replace(fld::STET, 1.0);
+    // Counted in the header at once, so that nothing written lies beyond
+    // the count when the run ends without the orderly exit.
+    internal.table().flush();
   }
 }
 

@@ -193,6 +193,7 @@ void delete_question() {
   }
   list.delete_record();
   list.unlock();
+  list.commit();
   list.skip(-1);
 }
 
@@ -425,6 +426,10 @@ bool store_species(long recno, const std::string& name, const std::string& code_
   a.replace(fld::SPCODE1, code);
   if (recno < 0 && has_field(a, fld::STET)) a.replace(fld::STET, 0.0);
   a.unlock();
+  // A confirmed species is on disk, counted in the header and in the index
+  // files, before the screen waits for the next key: a run that ends
+  // without the orderly exit keeps it.
+  a.commit();
   return true;
 }
 

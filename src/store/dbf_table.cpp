@@ -241,14 +241,20 @@ void DbfTable::read_header(const std::string& operation) {
     platform::set_last_dos_error(kDosInvalidData);
     return OpenError(operation, path_, kDosInvalidData);
   };
+  // The header before the size: another workstation appends the record
+  // before it counts it in the header, so a size taken afterwards holds
+  // every record the count names (taken first, an append in between would
+  // make the table look cut short).
+  char head[32];
+  std::size_t got = 0;
   uint64_t size;
   try {
+    got = file_->read_at(0, head, 32);
     size = file_->size();
   } catch (const platform::FileError& e) {
     throw OpenError(operation, path_, e.dos_code());
   }
-  char head[32];
-  if (size < 32 + 1 || file_->read_at(0, head, 32) != 32) throw damaged("short header");
+  if (got != 32 || size < 32 + 1) throw damaged("short header");
   count_ = get32(head + 4);
   header_length_ = get16(head + 8);
   int record_length = get16(head + 10);
@@ -266,7 +272,9 @@ void DbfTable::read_header(const std::string& operation) {
       terminated = true;
       break;
     }
-    if (pos + 32 > header_length_) break;
+    // A descriptor that does not fit: the header length is too small for
+    // the fields, and the records would be read from the wrong place.
+    if (pos + 32 > header_length_) throw damaged("header shorter than its fields");
     const char* d = header_raw_.data() + pos;
     Field f;
     std::size_t n = 0;
@@ -289,10 +297,19 @@ void DbfTable::read_header(const std::string& operation) {
     offset += f.width;
     layout_.fields.push_back(std::move(f));
   }
-  // Some writers leave out the terminator when the header is exactly full.
-  (void)terminated;
+  // Some writers leave out the terminator when the header is exactly full;
+  // a terminator right behind such a header is one the header length left
+  // out, and the records start a byte later than it says.
+  if (!terminated && static_cast<uint64_t>(header_length_) < size) {
+    char next = 0;
+    if (file_->read_at(static_cast<uint64_t>(header_length_), &next, 1) == 1 && next == '\r')
+      throw damaged("header shorter than its fields");
+  }
   if (layout_.fields.empty()) throw damaged("no fields");
-  if (offset > record_length) throw damaged("record length");
+  // The record is the deletion flag and the fields, nothing more or less: a
+  // header that says otherwise does not describe the bytes behind it, and
+  // writing by it would overwrite the wrong fields.
+  if (offset != record_length) throw damaged("record length");
   layout_.record_length = record_length;
   uint64_t need = static_cast<uint64_t>(header_length_) +
                   static_cast<uint64_t>(count_) * static_cast<uint64_t>(record_length);
@@ -680,9 +697,25 @@ void DbfTable::roll_back(uint32_t count,
 void DbfTable::flush() {
   if (!header_dirty_ || read_only_) return;
   if (access_ == Access::kShared) {
-    // Another workstation may have appended meanwhile: never shrink the
-    // count in the header.
-    count_ = std::max(count_, read_count_from_header());
+    // Another workstation may append at any moment: the count is read and
+    // written back under the append lock, so it never shrinks below an
+    // append made in between.
+    bool locked = false;
+    for (int i = 0; i < 100 && !locked; ++i) {
+      locked = file_->try_lock(kAppendByte, 1, platform::LockKind::kWrite);
+      if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!locked) throw LockRequired("COMMIT", path_);
+    try {
+      count_ = std::max(count_, read_count_from_header());
+      write_header();
+    } catch (...) {
+      file_->unlock(kAppendByte, 1);
+      throw;
+    }
+    file_->unlock(kAppendByte, 1);
+    header_dirty_ = false;
+    return;
   }
   write_header();
   header_dirty_ = false;
@@ -727,6 +760,26 @@ void DbfTable::unlock_all() {
   for (uint32_t r : record_locks_) file_->unlock(kRecordLockBase + r, 1);
   file_locked_ = false;
   record_locks_.clear();
+}
+
+bool DbfTable::hold(Hold kind, int wait_ms) {
+  if (kind == held_) return true;
+  if (kind == Hold::kNone) {
+    file_->unlock(kHolderByte, 1);
+    held_ = Hold::kNone;
+    return true;
+  }
+  const platform::LockKind lock =
+      kind == Hold::kAlone ? platform::LockKind::kWrite : platform::LockKind::kRead;
+  // The lock on the byte is replaced in one step (an open file holds one
+  // lock per byte), so nothing is released while the other is asked for.
+  bool got = file_->try_lock(kHolderByte, 1, lock);
+  for (int waited = 0; !got && kind == Hold::kShared && waited < wait_ms; waited += 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    got = file_->try_lock(kHolderByte, 1, lock);
+  }
+  if (got) held_ = kind;
+  return got;
 }
 
 bool DbfTable::record_locked(uint32_t recno) const {

@@ -22,8 +22,10 @@
 //
 // Tables are held with byte-range locks far beyond any data: the use byte
 // (write-locked for exclusive use, read-locked for shared use), the append
-// byte, and one byte per record in the record-lock range, which the file
-// lock covers as a whole.
+// byte, the holder byte (read-locked by every program that works with the
+// table for a whole run, write-locked by one that needs to know it is the
+// only one), and one byte per record in the record-lock range, which the
+// file lock covers as a whole.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -143,11 +145,21 @@ class DbfTable {
   // or its record lock).
   bool may_write(uint32_t recno) const;
 
+  // The holder byte.  kShared: read-locked, waiting up to `wait_ms` while
+  // another program holds it alone; kAlone: write-locked, granted only when
+  // no other open file holds it at all (never waits); kNone: released.  A
+  // holder that has it alone may go back to kShared at any time.  True when
+  // granted; a refused change keeps what was held.
+  enum class Hold { kNone, kShared, kAlone };
+  bool hold(Hold kind, int wait_ms = 0);
+  Hold held() const { return held_; }
+
   // A blank record: deletion flag blank, every field blank.
   std::string blank_record() const;
 
   static constexpr uint64_t kUseByte = 0x7FFFFFFEull;
   static constexpr uint64_t kAppendByte = 0x7FFFFFFDull;
+  static constexpr uint64_t kHolderByte = 0x7FFFFFFCull;
   static constexpr uint64_t kRecordLockBase = 0x40000000ull;
   static constexpr uint64_t kRecordLockSpan = 0x3FFFFFF0ull;
 
@@ -201,6 +213,7 @@ class DbfTable {
 
   bool file_locked_ = false;
   std::vector<uint32_t> record_locks_;
+  Hold held_ = Hold::kNone;
 };
 
 }  // namespace orvex::store

@@ -79,8 +79,15 @@ class FieldNumericOverflow : public DbError {
 
 class IndexCorrupted : public DbError {
  public:
-  explicit IndexCorrupted(std::string operation, std::string detail = {})
-      : DbError("index file corrupted", std::move(operation), std::move(detail)) {}
+  explicit IndexCorrupted(std::string operation, std::string detail = {},
+                          std::string index_path = {})
+      : DbError("index file corrupted", std::move(operation), std::move(detail)),
+        index_path_(std::move(index_path)) {}
+  // Host path of the damaged index file, when known.
+  const std::string& index_path() const { return index_path_; }
+
+ private:
+  std::string index_path_;
 };
 
 class ZeroLengthKey : public DbError {

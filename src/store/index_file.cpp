@@ -82,7 +82,7 @@ uint64_t new_salt() {
 }
 
 [[noreturn]] void corrupted(const std::string& path, const std::string& why) {
-  throw IndexCorrupted("SET INDEX", path + ": " + why);
+  throw IndexCorrupted("SET INDEX", path + ": " + why, path);
 }
 
 }  // namespace
@@ -253,6 +253,36 @@ void IndexFile::build_from(const RecordSource& records) {
   ordering_.build(keys.get(), n);
 }
 
+void IndexFile::check_against(const RecordSource& records) const {
+  const std::size_t kl = static_cast<std::size_t>(key_.length());
+  const std::size_t e = static_cast<std::size_t>(ordering_.entry_size());
+  if (ordering_.size() != records.count) corrupted(path_, "entry count differs from the table");
+  // Keys as they are in the ordering, by record number; then each compared
+  // with the key the record gives now.
+  std::vector<char> held(std::max<std::size_t>(1, static_cast<std::size_t>(records.count) * kl));
+  std::vector<bool> seen(static_cast<std::size_t>(records.count) + 1);
+  bool ok = true;
+  ordering_.for_each_block([&](const char* x, std::size_t n) {
+    for (std::size_t i = 0; i < n && ok; ++i) {
+      const auto* r = reinterpret_cast<const uint8_t*>(x + i * e + kl);
+      const uint32_t recno = (uint32_t{r[0]} << 24) | (uint32_t{r[1]} << 16) | (uint32_t{r[2]} << 8) | r[3];
+      if (recno < 1 || recno > records.count || seen[recno]) {
+        ok = false;
+        break;
+      }
+      seen[recno] = true;
+      std::memcpy(held.data() + (recno - 1) * kl, x + i * e, kl);
+    }
+  });
+  if (!ok) corrupted(path_, "record numbers do not match the table");
+  char k[Ordering::kMaxKeyLength];
+  for (uint32_t r = 1; r <= records.count; ++r) {
+    key_.evaluate_into(records.read(r), k);
+    if (std::memcmp(k, held.data() + (r - 1) * kl, kl) != 0)
+      corrupted(path_, "key of record " + std::to_string(r) + " differs from the table");
+  }
+}
+
 void IndexFile::rebuild(const RecordSource& records) {
   if (!file_) throw DatabaseRequired("REINDEX");
   build_from(records);
@@ -354,7 +384,7 @@ void IndexFile::key_added(uint32_t recno, std::string_view key) {
   check_key(key);
   if (recno == 0) throw std::invalid_argument("record number 0");
   if (!ordering_.find(key.data(), recno).is_end())
-    throw IndexCorrupted("APPEND", path_ + ": record already in the index");
+    throw IndexCorrupted("APPEND", path_ + ": record already in the index", path_);
   append({{'A', recno, key.data()}}, "APPEND");
   ordering_.insert(key.data(), recno);
 }
@@ -362,7 +392,7 @@ void IndexFile::key_added(uint32_t recno, std::string_view key) {
 void IndexFile::key_removed(uint32_t recno, std::string_view key) {
   check_key(key);
   if (ordering_.find(key.data(), recno).is_end())
-    throw IndexCorrupted("REPLACE", path_ + ": record not in the index under its key");
+    throw IndexCorrupted("REPLACE", path_ + ": record not in the index under its key", path_);
   append({{'R', recno, key.data()}}, "REPLACE");
   ordering_.erase(key.data(), recno);
 }
@@ -372,9 +402,9 @@ void IndexFile::key_changed(uint32_t recno, std::string_view old_key, std::strin
   check_key(new_key);
   if (old_key == new_key) return;
   if (ordering_.find(old_key.data(), recno).is_end())
-    throw IndexCorrupted("REPLACE", path_ + ": record not in the index under its key");
+    throw IndexCorrupted("REPLACE", path_ + ": record not in the index under its key", path_);
   if (!ordering_.find(new_key.data(), recno).is_end())
-    throw IndexCorrupted("REPLACE", path_ + ": record twice in the index");
+    throw IndexCorrupted("REPLACE", path_ + ": record twice in the index", path_);
   append({{'R', recno, old_key.data()}, {'A', recno, new_key.data()}}, "REPLACE");
   ordering_.erase(old_key.data(), recno);
   ordering_.insert(new_key.data(), recno);

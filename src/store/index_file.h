@@ -97,6 +97,11 @@ class IndexFile {
   void key_changed(uint32_t recno, std::string_view old_key, std::string_view new_key);
   void key_removed(uint32_t recno, std::string_view key);
 
+  // Throws IndexCorrupted unless the ordering holds exactly the key each
+  // record gives now, once per record (a table changed behind the index's
+  // back: appended to, names edited by another program).
+  void check_against(const RecordSource& records) const;
+
   // PACK / ZAP / REINDEX: builds the ordering anew from the records and
   // writes a fresh file at the same path.
   void rebuild(const RecordSource& records);

@@ -426,9 +426,22 @@ void Area::set_order(int n) {
 
 void Area::reindex() {
   DbfTable& t = table("REINDEX");
-  if (t.shared()) throw ExclusiveRequired("REINDEX", t.path());
-  for (auto& ix : indexes_) ix->rebuild(record_source());
+  const DbfTable::Hold before = t.held();
+  if (t.shared() && !t.hold(DbfTable::Hold::kAlone)) throw ExclusiveRequired("REINDEX", t.path());
+  pos_ok_ = false;
+  try {
+    for (auto& ix : indexes_) ix->rebuild(record_source());
+  } catch (...) {
+    if (t.shared()) t.hold(before);
+    throw;
+  }
+  if (t.shared()) t.hold(before);
   go_top();
+}
+
+void Area::verify_indexes() const {
+  const RecordSource records = record_source();
+  for (const auto& ix : indexes_) ix->check_against(records);
 }
 
 // ---------------------------------------------------------------- locks

@@ -124,13 +124,20 @@ class Area {
   std::string index_path(int n) const;
   // Key text of the controlling order ("upper(ARTNAME)"); empty without one.
   std::string order_key_text() const;
-  // Rebuilds every attached index from the table (exclusive use only).
+  // Rebuilds every attached index from the table: in exclusive use, or in
+  // shared use while no other program holds the table (the holder byte is
+  // had alone for the rebuild).  Throws ExclusiveRequired otherwise.
   void reindex();
+  // Throws IndexCorrupted unless every attached index holds exactly the
+  // keys of the table's records as they are now.
+  void verify_indexes() const;
   // The key of the controlling order for the current record (empty
   // without an order).
   std::string current_key() const;
 
   // --- locks (shared use)
+  // The table's holder byte (see DbfTable::hold); false when refused.
+  bool hold(DbfTable::Hold kind, int wait_ms = 0) { return table("HOLD").hold(kind, wait_ms); }
   bool lock_file();
   bool lock_record();
   void unlock();

@@ -3,9 +3,12 @@
 // in-use mark (seen through the gauge), the format checks, the internal
 // species list's recount and where the species list is looked for.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -224,6 +227,221 @@ TEST_F(FileSetTest, SpeciesListIndexesRebuiltWhenMissingOrMarkLeftSet) {
   EXPECT_EQ(list.order(), 2);
 }
 
+// Index files of the shared list that are damaged or do not match the list
+// are built anew at the opening, like missing ones: cut short, filled with
+// junk, left behind by another dBase program that appended to the list or
+// edited a name, or by a run killed at the quit between clearing the mark
+// in the list and the matching index write.  No start fails on them.
+TEST_F(FileSetTest, DamagedSpeciesListIndexesAreRebuiltAtOpening) {
+  const std::string list = program_dir() + "/ORVEX5.O5X";
+  const std::string ix1 = program_dir() + "/ORVEX5.IX1";
+  // What another program (without our index files) does to the list.
+  auto outside = [&list](const std::function<void(store::Area&)>& change) {
+    store::WorkAreas w;
+    ASSERT_TRUE(w.use(list));
+    change(w.current());
+    w.close_all();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    const char* now_found = "ABIES ALBA";
+  };
+  const std::vector<Case> cases = {
+      {"index cut short", [&] { fs::resize_file(ix1, fs::file_size(ix1) / 2); }},
+      {"index filled with junk", [&] { std::ofstream(ix1, std::ios::binary | std::ios::trunc) << std::string(700, 'j'); }},
+      {"list appended to by another program",
+       [&] {
+         outside([](store::Area& a) {
+           a.append_blank();
+           a.replace("ARTNAME", "Zzyzx fremdus");
+           a.replace("SPCODE1", "Zzyzfrem");
+         });
+       },
+       "ZZYZX FREMDUS"},
+      {"name edited by another program",
+       [&] {
+         outside([](store::Area& a) {
+           a.go_to(3);
+           a.replace("ARTNAME", "Zzyzx fremdus");
+           a.replace("SPCODE1", "Zzyzfrem");
+         });
+       },
+       "ZZYZX FREMDUS"},
+      {"mark cleared, index write lost",
+       [&] {
+         // The state a kill between the two writes of the quit leaves: the
+         // list's mark set in the index, the list itself clean.
+         outside([](store::Area& a) {
+           a.go_to(1);
+           std::string name = a.get("ARTNAME");
+           name[0] = '!';
+           a.replace("ARTNAME", name);
+         });
+         reset_state();
+         start();
+         ASSERT_EQ(open("GAUGE.O5O"), "GAUGE.O5O");
+         db().close_all();  // the mark stays set in list and index
+         outside([](store::Area& a) {
+           a.go_to(1);
+           std::string name = a.get("ARTNAME");
+           name[0] = ' ';
+           a.replace("ARTNAME", name);
+         });
+       }},
+  };
+  make_set("GAUGE");
+  const std::string pristine = read_file(list);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    { std::ofstream(list, std::ios::binary | std::ios::trunc) << pristine; }
+    // A clean run: indexes built, mark cleared at the end.
+    start();
+    ASSERT_EQ(open("GAUGE.O5O"), "GAUGE.O5O");
+    frame::CLOSEO5X();
+    frame::reset_program_state();
+    c.damage();
+    if (HasFatalFailure()) return;
+
+    start();
+    ASSERT_EQ(open("GAUGE.O5O"), "GAUGE.O5O");
+    EXPECT_EQ(dark_gauge_cells(), 30);  // both indexes built
+    store::Area& a = db().area(fileset::kAreaSpecies);
+    a.verify_indexes();
+    a.set_order(1);
+    EXPECT_TRUE(a.seek(c.now_found));
+    a.set_order(2);
+    EXPECT_TRUE(a.seek("ABIEALBA"));
+    EXPECT_EQ(species_mark(), '!');
+    // The run goes on with the list: its mark is cleared at the end again.
+    frame::CLOSEO5X();
+    frame::reset_program_state();
+  }
+  // A clean list is opened without a rebuild.
+  start();
+  ASSERT_EQ(open("GAUGE.O5O"), "GAUGE.O5O");
+  EXPECT_EQ(dark_gauge_cells(), 27);
+}
+
+// A list named relatively, beside a file set on drive D: while C:'s
+// current directory holds a list of the same name: the index files are
+// built beside the list on D:, where they are opened, and C:'s stay as
+// they were.
+TEST_F(FileSetTest, RelativeSpeciesListOnAnotherDriveGetsItsIndexesBesideIt) {
+  const std::string d = root() + "/d";
+  fs::create_directories(d);
+  restart_drives("D=" + d);
+  make_file_set("PROJ", "OKHDA", d);
+  {
+    store::WorkAreas w;
+    ASSERT_TRUE(w.use(d + "/PROJ.O5O"));
+    w.current().go_top();
+    w.current().replace("EXTARTLIST", "ARTEN.O5X");
+  }
+  fs::copy_file(program_dir() + "/ORVEX5.O5X", d + "/ARTEN.O5X");
+  fs::copy_file(program_dir() + "/ORVEX5.O5X", in_work("ARTEN.O5X"));
+  { std::ofstream(in_work("ARTEN.IX1"), std::ios::binary) << "C: eins"; }
+  { std::ofstream(in_work("ARTEN.IX2"), std::ios::binary) << "C: zwei"; }
+
+  start();
+  ASSERT_TRUE(platform::CHDRIVE("D"));
+  EXPECT_EQ(open("PROJ.O5O"), "PROJ.O5O");
+  EXPECT_TRUE(fileset::fileset_open());
+  EXPECT_EQ(platform::DRIVENAME(), "D");
+  EXPECT_TRUE(exists(d + "/ARTEN.IX1"));
+  EXPECT_TRUE(exists(d + "/ARTEN.IX2"));
+  EXPECT_EQ(read_file(in_work("ARTEN.IX1")), "C: eins");
+  EXPECT_EQ(read_file(in_work("ARTEN.IX2")), "C: zwei");
+  store::Area& list = db().area(fileset::kAreaSpecies);
+  EXPECT_EQ(list.index_path(1), d + "/ARTEN.IX1");
+  list.set_order(1);
+  EXPECT_TRUE(list.seek("ABIES ALBA"));
+}
+
+// Two programs with the list at the network location, opened shared by
+// both.  The second finds the first one's mark but not the list to itself:
+// it leaves the list's index files alone and works with orderings of its
+// own.  The first to quit leaves the mark, the last one clears it, and the
+// next opening needs no rebuild.
+TEST_F(FileSetTest, TwoProgramsShareTheListWithoutTouchingEachOthersIndexes) {
+  const std::string net = root() + "/net";
+  fs::create_directories(net);
+  fs::copy_file(program_dir() + "/ORVEX5.O5X", net + "/NETLIST.O5X");
+  testsupport::ScopedEnv netdir("ORVEX_NETDIR", net);
+  // Two file sets naming the same list: each program opens its own.
+  make_set("LIST", "NETLIST.O5X");
+  make_set("ZWEI", "NETLIST.O5X");
+  // The first character of record 1's ARTNAME, the list's first field.
+  auto mark = [&net] {
+    const std::string f = read_file(net + "/NETLIST.O5X");
+    const std::size_t header = static_cast<unsigned char>(f[8]) | static_cast<unsigned char>(f[9]) << 8;
+    return f.at(header + 1);
+  };
+
+  // The first program: opens the set and works until told to quit.
+  int ready[2], quit[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(quit), 0);
+  const pid_t first = ::fork();
+  if (first == 0) {
+    start();
+    char c = open("LIST.O5O") == "LIST.O5O" && db().area(fileset::kAreaSpecies).table().shared() ? 'R' : 'x';
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(quit[0], &c, 1);
+    frame::CLOSEO5X();
+    db().close_all();
+    ::_exit(0);
+  }
+  ASSERT_GT(first, 0);
+  // However the test ends, the first program is told to quit and waited for.
+  struct Reap {
+    pid_t pid;
+    int fds[4];
+    ~Reap() {
+      if (pid > 0) {
+        (void)!::write(fds[3], "q", 1);
+        ::waitpid(pid, nullptr, 0);
+      }
+      for (int fd : fds) ::close(fd);
+    }
+  } reap{first, {ready[0], ready[1], quit[0], quit[1]}};
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'R');
+  EXPECT_EQ(mark(), '!');
+  const std::string ix1 = read_file(net + "/NETLIST.IX1");
+  const std::string ix2 = read_file(net + "/NETLIST.IX2");
+  ASSERT_FALSE(ix1.empty());
+
+  // The second program meets the mark while the first works.
+  start();
+  ASSERT_EQ(open("ZWEI.O5O"), "ZWEI.O5O");
+  store::Area& list = db().area(fileset::kAreaSpecies);
+  EXPECT_TRUE(list.table().shared());
+  EXPECT_NE(list.index_path(1), net + "/NETLIST.IX1");
+  EXPECT_EQ(read_file(net + "/NETLIST.IX1"), ix1);
+  EXPECT_EQ(read_file(net + "/NETLIST.IX2"), ix2);
+  list.set_order(1);
+  EXPECT_TRUE(list.seek("ABIES ALBA"));
+  // It quits first: the first program still works with the list.
+  frame::CLOSEO5X();
+  frame::reset_program_state();
+  EXPECT_EQ(mark(), '!');
+
+  // The first one quits last and clears the mark.
+  (void)!::write(quit[1], "q", 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(first, &status, 0), first);
+  reap.pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(mark(), ' ');
+
+  start();
+  EXPECT_EQ(open("LIST.O5O"), "LIST.O5O");
+  EXPECT_EQ(dark_gauge_cells(), 27);
+  EXPECT_EQ(db().area(fileset::kAreaSpecies).index_path(1), net + "/NETLIST.IX1");
+}
+
 // A relevé table of an older format ends the program after its message; a
 // header-definition table without an edit buffer only warns.
 TEST_F(FileSetTest, FormatChecks) {
@@ -241,6 +459,12 @@ TEST_F(FileSetTest, FormatChecks) {
     const std::string& screen = driver.dumps().at("format");
     EXPECT_NE(screen.find("Dateiformat ist mit vorliegender"), std::string::npos);
     EXPECT_NE(screen.find("Programmversion nicht kompatibel!"), std::string::npos);
+    // The third line (row 17 from column 12) ends before the OK button's
+    // lower edge at column 55.
+    const std::string contact = "Bitte die ORVEX-Programmbetreuung fragen.";
+    EXPECT_NE(screen.find(contact + std::string(55 - 12 - contact.size(), ' ') + "└────────┘"),
+              std::string::npos)
+        << screen;
   }
 
   make_set("HDR");

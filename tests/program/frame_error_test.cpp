@@ -2,9 +2,14 @@
 // routine with the name of the routine that was running, the screen lines,
 // the log entries and the index repair.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "templates/templates.h"
 #include "frame/error_screens.h"
@@ -274,6 +279,24 @@ TEST_F(ErrorScreenTest, CorruptedIndexIsRebuiltAndTheProgramEndsWithoutAKey) {
   EXPECT_EQ(names, "XYZ");
 }
 
+// An index file found damaged while it is being attached cannot be rebuilt
+// in place (its key is unknown): the repair removes it, so that it is built
+// like a missing one when it is next needed, and the next start does not
+// fail on it again.
+TEST_F(ErrorScreenTest, IndexDamagedWhenAttachedIsRemovedByTheRepair) {
+  make_table(3);
+  const std::string index = temp_dir() + "/WORK.IDX";
+  db().create_index("NAME", index);
+  db().current().close_indexes();
+  { std::ofstream(index, std::ios::binary | std::ios::trunc) << "kaputt"; }
+
+  EXPECT_EQ(run("", [&] { db().current().open_indexes({index}); }), kErrorExit);
+  EXPECT_EQ(row(15), "Fehlerart    :  index file corrupted");
+  EXPECT_EQ(row(16), "Index-Datei beschädigt, Reparatur wird versucht...");
+  EXPECT_FALSE(fs::exists(index));
+  EXPECT_TRUE(fs::exists(work_dir() + "/WORK.DBF"));
+}
+
 TEST_F(ErrorScreenTest, OtherTableFailuresWaitForAKey) {
   EXPECT_EQ(run("", [] { DB_ERROR("X", 1, "lock required"); }), -1);
   EXPECT_EQ(row(15), "Fehlerart    :  lock required");
@@ -320,6 +343,44 @@ TEST_F(ErrorScreenTest, LogStaysAValidTableForOtherReaders) {
   EXPECT_EQ(out.output, "Start ORVEX 5 42 19\nXFehler 42 19\n");
 }
 
+// Twenty programs starting at the same moment, each writing its entries:
+// every entry is in the log once and the log stays a table other readers
+// read whole.
+TEST_F(ErrorScreenTest, ProgramsStartingAtOnceLoseNoLogEntry) {
+  constexpr int kPrograms = 20;
+  constexpr int kEntries = 40;
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> programs;
+  for (int p = 0; p < kPrograms; ++p) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(go[1]);
+      char c;
+      (void)!::read(go[0], &c, 1);  // until the parent lets all go at once
+      for (int e = 0; e < kEntries; ++e) O5LOG("P" + std::to_string(p) + "E" + std::to_string(e));
+      ::_exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    programs.push_back(pid);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  for (const pid_t pid : programs) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<std::string> texts = log_texts(log_path());
+  std::vector<std::string> expected;
+  for (int p = 0; p < kPrograms; ++p)
+    for (int e = 0; e < kEntries; ++e) expected.push_back("P" + std::to_string(p) + "E" + std::to_string(e));
+  std::sort(texts.begin(), texts.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(testsupport::dbfread_problems({log_path()}), "");
+}
+
 TEST_F(ErrorScreenTest, LogLiesInTheNetworkDirectoryFromTheEnvironment) {
   const std::string net = root() + "/server";
   fs::create_directories(net + "/log");
@@ -345,6 +406,42 @@ TEST_F(ErrorScreenTest, WholeProgramFileSetWithoutItsDataTableEndsOnTheOpenError
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0], "Start ORVEX 5");
   EXPECT_EQ(texts[1].substr(texts[1].size() - 13), "open errorUSE");
+}
+
+// A relevé table whose header does not describe its records (header length
+// too small for its field descriptors, record length other than the
+// fields' widths plus one) is refused as damaged when the set is opened,
+// and not a byte of it is written.
+TEST_F(ErrorScreenTest, WholeProgramTableWithAHeaderNotMatchingItsLayoutIsNeverWritten) {
+  struct Case {
+    const char* what;
+    std::size_t at;  // offset of the 16-bit length in the header
+    int change;
+  } cases[] = {
+      {"header length 32 bytes too small", 8, -32},
+      {"record length one too long", 10, +1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make_file_set("PROJ");
+    const std::string table = in_work("PROJ.O5H");
+    std::string bytes;
+    {
+      std::ifstream in(table, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const int length = static_cast<unsigned char>(bytes[c.at]) | static_cast<unsigned char>(bytes[c.at + 1]) << 8;
+    bytes[c.at] = static_cast<char>((length + c.change) & 0xFF);
+    bytes[c.at + 1] = static_cast<char>((length + c.change) >> 8);
+    { std::ofstream(table, std::ios::binary | std::ios::trunc) << bytes; }
+
+    EXPECT_EQ(run_script("{Enter}{Enter}x"), kErrorExit);
+    EXPECT_EQ(row(15), "Fehlerart    :  open error");
+    EXPECT_EQ(row(16).substr(row(16).size() - 8), "PROJ.O5H") << row(16);
+    EXPECT_EQ(row(17), "                DOS-Fehler    13");
+    std::ifstream in(table, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+  }
 }
 
 TEST_F(ErrorScreenTest, WholeProgramStartEntryThenErrorEntry) {

@@ -239,24 +239,46 @@ TEST_F(HeaderDataTest, NumberInputAndEscInTheMiddle) {
 }
 
 // Up and Down pass over caption and hidden rows in their direction; at the
-// top a caption is passed downwards, at the bottom upwards; PgDn and PgUp
-// landing on captions go on to the nearest value.  Each typed letter shows
-// which item the input was open on.
+// top a caption is passed downwards, and a move down past the last row (over
+// the trailing caption) ends the editor, which saves; PgUp landing on a
+// caption goes on to the nearest value.  Each typed letter shows which item
+// the input was open on.
 TEST_F(HeaderDataTest, MovementOverCaptionAndHiddenRows) {
   open_standard_set();
-  EXPECT_TRUE(edit(1,
-                   "{Down}"                  // Ort -> Höhe, over the hidden item
-                   "{Ctrl+Y}1{Down}"         // Höhe -> Autor, over caption and hidden item
-                   "X{Down}"                 // bottom caption: back to Autor
-                   "Y{Up}"                   // Autor -> Höhe
-                   "{Ctrl+Y}2{Up}"           // Höhe -> Ort
-                   "{Up}"                    // top caption: back to Ort
-                   "Z{Enter}"                // Ort -> Höhe
-                   "{PgDn}W{PgUp}"           // to Autor, then Ort
-                   "V{Enter}{Esc}"));
+  ScriptDriver driver(
+      "{Down}"                  // Ort -> Höhe, over the hidden item
+      "{Ctrl+Y}1{Down}"         // Höhe -> Autor, over caption and hidden item
+      "Y{Up}"                   // Autor -> Höhe
+      "{Ctrl+Y}2{Up}"           // Höhe -> Ort
+      "{Up}"                    // top caption: back to Ort
+      "Z{Enter}"                // Ort -> Höhe
+      "{PgUp}"                  // the top caption, then Ort
+      "V{Down}{Down}"           // Ort -> Höhe -> Autor
+      "W{Enter}"                // past the trailing caption: the end
+      "nachher");
+  EXPECT_TRUE(edit(1, driver));
+  EXPECT_EQ(driver.keys_left(), 7u);
   EXPECT_EQ(value(1, "ORT"), "Valdrand            ");
   EXPECT_EQ(value(1, "HOEHE"), "   2.00");
   EXPECT_EQ(value(1, "AUTOR"), "Weier     ");
+  // PgDn onto the trailing caption passes it and ends as well.
+  EXPECT_TRUE(edit(2, "{Ctrl+Y}Au{PgDn}"));
+  EXPECT_EQ(value(2, "ORT"), "Au                  ");
+}
+
+// With an ordinary item last, as in the shipped template, Enter or Down on
+// it ends the editor: what is typed afterwards reaches no value.
+TEST_F(HeaderDataTest, EnterOrDownOnTheLastItemEndsTheEditor) {
+  make_set({{'C', "ORT", 20, 0, "Ort:", "ORT", ""}, {'C', "AUTOR", 10, 0, "Autor:", "AUTOR", ""}},
+           {{{"ORT", 'C', 20, 0}, {"Waldrand", "Moor"}}, {{"AUTOR", 'C', 10, 0}, {"Meier", "Huber"}}});
+  open_set();
+  for (const char* leave : {"{Enter}", "{Down}"}) {
+    ScriptDriver driver(std::string("{Down}{Ctrl+Y}Neu") + leave + "xyz");
+    EXPECT_TRUE(edit(1, driver)) << leave;
+    EXPECT_EQ(driver.keys_left(), 3u) << leave;
+    EXPECT_EQ(value(1, "AUTOR"), "Neu       ") << leave;
+    EXPECT_EQ(value(1, "ORT"), "Waldrand            ") << leave;
+  }
 }
 
 // Tables without an editable item, or without any item, never make the

@@ -165,6 +165,11 @@ TEST_F(ReleveMenuTest, DialogPadsAndAppends) {
   EXPECT_EQ(releves().recno(), 2u);
   EXPECT_EQ(releve_rows(),
             (std::vector<std::string>{"PROJA001|PROJA001 Buchenwald", "AB___007|AB___007 Kurztitel"}));
+  // Its counts are written as 0, as every reader takes a blank number.
+  for (const char* count : {"DATENZAHL", "ARTENZAHL"}) {
+    const std::string stored = releves().get(count);
+    EXPECT_EQ(stored, std::string(stored.size() - 1, ' ') + "0") << count;
+  }
   work.go_top();
   EXPECT_TRUE(work.eof());
 }

@@ -123,6 +123,14 @@ TEST_F(ScalesTest, LayerDialog) {
   // Lines stored with D now come up with a blank layer.
   EXPECT_EQ(fileset::STR_H2U('D'), ' ');
   EXPECT_EQ(fileset::STR_U2H('Z'), 'H');
+
+  // Codes typed in lower case are stored upper-cased, as the card of species
+  // entry upper-cases what is typed there.
+  EXPECT_TRUE(run("x{Enter}{Down}{Down}{Down}{Down}k{Enter}{Down}{Down}ä{PgDn}",
+                  [] { fileset::OPT_STREDI(); }));
+  EXPECT_EQ(field(fileset::fld::STRSKALA), "AFGHI");
+  EXPECT_EQ(field(fileset::fld::STRDISKRLI), cp437::lit("XKMZÄ"));
+  EXPECT_EQ(fileset::STR_U2H('K'), 'F');
 }
 
 TEST_F(ScalesTest, CoverDialog) {

@@ -545,6 +545,13 @@ TEST_F(SpeciesEntryTest, LayerAndCoverChecks) {
   EXPECT_TRUE(work_lines().empty());
   EXPECT_SCREEN(16, 13, "K");
   EXPECT_EQ(ui::screen().cursor_row(), 17);
+  // A cover typed with a leading blank passes the check trimmed and is
+  // stored as it was checked.
+  EXPECT_EQ(run_entry("ab{Enter}K{Enter} 1{Enter}{Enter}{Esc}"), "MM");
+  ASSERT_EQ(work_lines(), std::vector<std::string>{"K|1||Abies alba|ABIEALBA"});
+  work().go_to(1);
+  EXPECT_EQ(work().get("DECK"), "1   ");
+  EXPECT_EQ(work().get("AAZEILE").substr(0, 4), "K 1 ");
 }
 
 TEST_F(SpeciesEntryTest, EmptyCoverScaleTakesAnyCoverButNotAnEmptyOne) {

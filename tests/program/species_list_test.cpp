@@ -4,10 +4,13 @@
 // Gattung:", deletion and the refusal while another process holds the list.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <string>
@@ -21,6 +24,7 @@
 #include "species/species_list.h"
 #include "store/work_areas.h"
 #include "support/other_workstation.h"
+#include "support/outside_programs.h"
 #include "support/program_fixture.h"
 #include "support/text.h"
 #include "ui/ui_settings.h"
@@ -434,6 +438,68 @@ TEST_F(SpeciesListTest, ScreenScenario) {
   EXPECT_TRUE(contains(dumps["export"], "Press any key to continue..."));
   EXPECT_TRUE(contains(dumps["import"], "Import aus Fremddatei noch nicht implementiert"));
   EXPECT_EQ(db().selected(), fileset::kAreaSpecies);
+}
+
+// A run killed while it waits for the key after a species card: the species
+// it confirmed is in the list, counted by the table's header, and found by
+// the next opening (which rebuilds the indexes from that count); a species
+// added then does not overwrite it.  The same for the internal list's card.
+TEST_F(SpeciesListTest, ConfirmedSpeciesSurviveARunKilledAtTheNextKey) {
+  struct Case {
+    const char* what;
+    int area;
+    std::string table;
+    std::function<void()> add;
+  };
+  const std::vector<Case> cases = {
+      {"shared list screen", fileset::kAreaSpecies, "ARTEN.O5X",
+       [] { screen("eAbies alba{Enter}{Enter}"); }},
+      {"internal list card", fileset::kAreaInternal, "LIST.O5A",
+       [] {
+         db().select(fileset::kAreaInternal);
+         card(true, "Abies alba{Enter}{Enter}");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make_set();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      open_set();
+      c.add();  // returns when the keys ran out: the program waits for a key
+      ::kill(::getpid(), SIGKILL);
+      ::_exit(1);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    // The header counts every record the file holds.
+    const std::string path = in_work(c.table);
+    const std::string bytes = [&path] {
+      std::ifstream in(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    auto u16 = [&bytes](std::size_t at) {
+      return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                      static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const std::size_t count = static_cast<unsigned char>(bytes[4]) |
+                              static_cast<std::size_t>(static_cast<unsigned char>(bytes[5])) << 8;
+    EXPECT_EQ(u16(8) + count * u16(10) + 1, bytes.size());
+    EXPECT_NE(bytes.find("Abies alba"), std::string::npos);
+    EXPECT_EQ(testsupport::dbfread_problems({path}), "");
+
+    if (c.area == fileset::kAreaSpecies) {
+      open_set();
+      EXPECT_TRUE(go("Abies alba"));
+      EXPECT_TRUE(list().seek("ABIES ALBA"));
+      ASSERT_TRUE(screen("eBetula pendula{Enter}{Enter}{Esc}"));
+      EXPECT_TRUE(list().seek("ABIES ALBA"));
+      EXPECT_TRUE(list().seek("BETULA PENDULA"));
+    }
+  }
 }
 
 // A list held by another process: the screen says so and edits nothing;

@@ -131,6 +131,16 @@ TEST_F(StoreTest, DamagedTablesGiveOpenError) {
   short_reclen[10] = 5;
   std::string header_beyond = good;
   header_beyond[9] = 0x40;
+  // Header lengths too small for the two field descriptors (97 bytes):
+  // the records would be read and written at the wrong place.
+  auto with_header_length = [&good](int length) {
+    std::string t = good;
+    t[8] = static_cast<char>(length & 0xFF);
+    t[9] = static_cast<char>(length >> 8);
+    return t;
+  };
+  std::string long_reclen = good;
+  long_reclen[10] = static_cast<char>(good[10] + 1);
   const Case cases[] = {
       {"empty", ""},
       {"header only partly there", good.substr(0, 20)},
@@ -140,6 +150,10 @@ TEST_F(StoreTest, DamagedTablesGiveOpenError) {
       {"count beyond file", huge_count},
       {"record shorter than its fields", short_reclen},
       {"header length beyond file", header_beyond},
+      {"header length a descriptor short", with_header_length(97 - 32)},
+      {"header length cutting a descriptor", with_header_length(97 - 10)},
+      {"header length without its terminator", with_header_length(96)},
+      {"record longer than its fields", long_reclen},
   };
   for (const Case& c : cases) {
     spit(path("bad.dbf"), c.bytes);
@@ -156,6 +170,14 @@ TEST_F(StoreTest, DamagedTablesGiveOpenError) {
   spit(path("bad.dbf"), good.substr(0, good.size() - 1));
   ASSERT_TRUE(areas_.use(path("bad.dbf")));
   EXPECT_EQ(areas_.current().record_count(), 2u);
+  areas_.close_all();
+  // A header exactly full, written without its terminator, is whole too.
+  std::string unterminated = with_header_length(96);
+  unterminated.erase(96, 1);
+  spit(path("bad.dbf"), unterminated);
+  ASSERT_TRUE(areas_.use(path("bad.dbf")));
+  areas_.current().go_to(2);
+  EXPECT_EQ(areas_.current().get("ARTNAME"), "Acer                ");
 }
 
 TEST_F(StoreTest, MissingTableAndDbuseResults) {
