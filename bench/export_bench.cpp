@@ -40,14 +40,7 @@ int main() {
   platform::init_drives("", dir);
   bench::ensure_releve_set(dir, bench::releve_set_names());
 
-  frame::reset_program_state();
-  frame::S5INI();
-  frame::set_program_dir(platform::dos_name_of(dir + "/tpl") + "\\");
-  frame::settings().O5TEMPDIR = platform::dos_name_of(dir + "/tmp");
-  if (fileset::DATEILADEN("BENCH.O5O").empty()) {
-    std::fprintf(stderr, "the file set could not be opened\n");
-    return 1;
-  }
+  if (!bench::open_bench_set(dir)) return 1;
   const double before_mb = bench::peak_rss_mb();
 
   // The raw table of all relevés, as the export menu builds it (species

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_report.h"
+#include "releve_fileset.h"
 #include "fileset/fileset.h"
 #include "fileset/tables.h"
 #include "templates/templates.h"
@@ -46,26 +47,7 @@ constexpr int kSpecies = 5000;
 constexpr const char* kLayers = "ADFG";
 const char* const kCovers[] = {"r", "+", "1", "2a", "2b", "3", "4", "5"};
 
-class RecordBuilder {
- public:
-  explicit RecordBuilder(const store::DbfTable& t) : t_(t), rec_(t.blank_record()) {}
-  void clear() { rec_ = t_.blank_record(); }
-  void text(const char* name, const std::string& v) {
-    const store::Field& f = t_.layout().fields[static_cast<std::size_t>(t_.layout().find(name))];
-    std::string s = v.substr(0, static_cast<std::size_t>(f.width));
-    s.resize(static_cast<std::size_t>(f.width), ' ');
-    rec_.replace(static_cast<std::size_t>(f.offset), s.size(), s);
-  }
-  void number(const char* name, double v) {
-    const store::Field& f = t_.layout().fields[static_cast<std::size_t>(t_.layout().find(name))];
-    text(name, store::format_number(v, f.width, f.decimals).value());
-  }
-  const std::string& bytes() const { return rec_; }
-
- private:
-  const store::DbfTable& t_;
-  std::string rec_;
-};
+using bench::RecordBuilder;
 
 std::string releve_code(int i) {
   char buf[16];
@@ -179,14 +161,7 @@ int main() {
   indicator::write_indicator_templates(dir + "/tpl");
   for (const char* out : {"ZW_DBF_1.DBF", "ZW_FIX_1.TXT", "ZW_CSV_1.TXT"}) fs::remove(dir + "/" + out);
 
-  frame::reset_program_state();
-  frame::S5INI();
-  frame::set_program_dir(platform::dos_name_of(dir + "/tpl") + "\\");
-  frame::settings().O5TEMPDIR = platform::dos_name_of(dir + "/tmp");
-  if (fileset::DATEILADEN("BENCH.O5O").empty()) {
-    std::fprintf(stderr, "the file set could not be opened\n");
-    return 1;
-  }
+  if (!bench::open_bench_set(dir)) return 1;
   // The key-script front end: no key is typed ahead between the blocks.
   ui::KeyScriptFrontend keys({}, nullptr);
   ui::set_frontend(&keys);

@@ -7,7 +7,11 @@
 #include <random>
 
 #include "bench_report.h"
+#include "fileset/fileset.h"
 #include "fileset/tables.h"
+#include "frame/frame.h"
+#include "frame/settings.h"
+#include "platform/dos_path.h"
 #include "templates/templates.h"
 #include "store/dbf_table.h"
 #include "store/field.h"
@@ -19,30 +23,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-class RecordBuilder {
- public:
-  explicit RecordBuilder(const store::DbfTable& t) : t_(t), rec_(t.blank_record()) {}
-  void clear() { rec_ = t_.blank_record(); }
-  void text(const char* name, const std::string& v) {
-    const store::Field& f = field(name);
-    std::string s = v.substr(0, static_cast<std::size_t>(f.width));
-    s.resize(static_cast<std::size_t>(f.width), ' ');
-    rec_.replace(static_cast<std::size_t>(f.offset), s.size(), s);
-  }
-  void number(const char* name, double v) {
-    const store::Field& f = field(name);
-    text(name, store::format_number(v, f.width, f.decimals).value());
-  }
-  const std::string& bytes() const { return rec_; }
-
- private:
-  const store::Field& field(const char* name) const {
-    return t_.layout().fields[static_cast<std::size_t>(t_.layout().find(name))];
-  }
-  const store::DbfTable& t_;
-  std::string rec_;
-};
 
 void generate(const std::string& dir, const std::vector<std::string>& names) {
   std::printf("generating the file set in %s ...\n", dir.c_str());
@@ -176,6 +156,20 @@ std::string ensure_releve_set(const std::string& dir, const std::vector<std::str
   fs::create_directories(dir + "/tmp");
   if (!fs::exists(dir + "/complete")) generate(dir, names);
   return dir;
+}
+
+void start_program(const std::string& dir) {
+  frame::reset_program_state();
+  frame::S5INI();
+  frame::set_program_dir(platform::dos_name_of(dir + "/tpl") + "\\");
+  frame::settings().O5TEMPDIR = platform::dos_name_of(dir + "/tmp");
+}
+
+bool open_bench_set(const std::string& dir) {
+  start_program(dir);
+  if (!fileset::DATEILADEN("BENCH.O5O").empty()) return true;
+  std::fprintf(stderr, "the file set could not be opened\n");
+  return false;
 }
 
 }  // namespace orvex::bench

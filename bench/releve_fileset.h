@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "store/dbf_table.h"
+#include "store/field.h"
+
 namespace orvex::bench {
 
 inline constexpr int kReleves = 100000;
@@ -21,6 +24,38 @@ std::string species_code(int s);
 std::vector<int> releve_species(int i);
 // The species names of the set.
 std::vector<std::string> releve_set_names();
+// A record of a table built field by field from its blank record.
+class RecordBuilder {
+ public:
+  explicit RecordBuilder(const store::DbfTable& t) : t_(t), rec_(t.blank_record()) {}
+  void clear() { rec_ = t_.blank_record(); }
+  void text(const char* name, const std::string& v) {
+    const store::Field& f = field(name);
+    std::string s = v.substr(0, static_cast<std::size_t>(f.width));
+    s.resize(static_cast<std::size_t>(f.width), ' ');
+    rec_.replace(static_cast<std::size_t>(f.offset), s.size(), s);
+  }
+  void number(const char* name, double v) {
+    const store::Field& f = field(name);
+    text(name, store::format_number(v, f.width, f.decimals).value());
+  }
+  const std::string& bytes() const { return rec_; }
+
+ private:
+  const store::Field& field(const char* name) const {
+    return t_.layout().fields[static_cast<std::size_t>(t_.layout().find(name))];
+  }
+  const store::DbfTable& t_;
+  std::string rec_;
+};
+
+// The program's start as the benchmarks need it: state reset, settings, the
+// templates of dir/tpl as program directory, dir/tmp for temporary files.
+void start_program(const std::string& dir);
+// start_program(dir), then the opening of dir's BENCH set; false (with a
+// message on stderr) when it did not open.
+bool open_bench_set(const std::string& dir);
+
 // Writes the file set BENCH (with SPECIES.O5X and the templates in tpl/)
 // into dir unless a complete one is there; returns dir.
 std::string ensure_releve_set(const std::string& dir, const std::vector<std::string>& names);

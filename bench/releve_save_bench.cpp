@@ -36,13 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-void start(const std::string& dir) {
-  frame::reset_program_state();
-  frame::S5INI();
-  frame::set_program_dir(platform::dos_name_of(dir + "/tpl") + "\\");
-  frame::settings().O5TEMPDIR = platform::dos_name_of(dir + "/tmp");
-}
-
 // Closes the set as the shutdown does (the species list's mark cleared) and
 // removes the temporary files of the opening.
 void finish(const std::string& dir) {
@@ -86,7 +79,7 @@ int main() {
 
   // A first opening builds the species list's index files when they are
   // missing; the figures are of openings that find them.
-  start(dir);
+  start_program(dir);
   const auto t_first = Clock::now();
   if (fileset::DATEILADEN("BENCH.O5O").empty()) {
     std::fprintf(stderr, "the file set could not be opened\n");
@@ -97,7 +90,7 @@ int main() {
 
   std::vector<double> opens;
   for (int run = 0; run < 3; ++run) {
-    start(dir);
+    start_program(dir);
     const double c0 = bench::cpu_seconds();
     const auto t0 = Clock::now();
     fileset::DATEILADEN("BENCH.O5O");

@@ -70,14 +70,7 @@ int main() {
     if (f) std::fclose(f);
   }
 
-  frame::reset_program_state();
-  frame::S5INI();
-  frame::set_program_dir(platform::dos_name_of(dir + "/tpl") + "\\");
-  frame::settings().O5TEMPDIR = platform::dos_name_of(dir + "/tmp");
-  if (fileset::DATEILADEN("BENCH.O5O").empty()) {
-    std::fprintf(stderr, "the file set could not be opened\n");
-    return 1;
-  }
+  if (!bench::open_bench_set(dir)) return 1;
   frame::db().commit_all();
   store::Area& data = frame::db().area(fileset::kAreaData);
 
