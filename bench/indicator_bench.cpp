@@ -59,33 +59,8 @@ void generate(const std::string& dir, const std::vector<std::string>& names) {
   std::printf("generating the file set in %s ...\n", dir.c_str());
   std::fflush(stdout);
   const auto t0 = Clock::now();
-  fs::create_directories(dir + "/tpl");
-  fileset::write_templates(dir + "/tpl");
-  for (char letter : std::string("OKA"))
-    fs::copy_file(dir + "/tpl/" + fileset::template_name(letter),
-                  dir + "/BENCH.O5" + std::string(1, letter), fs::copy_options::overwrite_existing);
-  {
-    store::WorkAreas w;
-    w.select(1);
-    w.use(dir + "/BENCH.O5O");
-    w.current().go_top();
-    w.current().replace("DATEITITEL", "Benchmark");
-    w.current().replace("EXTARTLIST", dir + "/SPECIES.O5X");
-  }
-  {
-    auto t = store::DbfTable::create(dir + "/SPECIES.O5X", fileset::species_list_fields());
-    RecordBuilder r(*t);
-    r.text("ARTNAME", " Gemeinsame Artenliste (Benchmark)");
-    t->append_record(r.bytes().data());
-    std::string block;
-    for (int i = 0; i < kSpecies; ++i) {
-      r.clear();
-      r.text("ARTNAME", names[static_cast<std::size_t>(i)]);
-      block += r.bytes();
-    }
-    t->append_records(block.data(), kSpecies);
-    t->commit();
-  }
+  bench::write_set_start(dir, "OKA");
+  bench::write_species_list(dir, names);
   // The indicator-value table: the title record, one entry per species.
   {
     auto t = store::DbfTable::create(dir + "/BENCH.o5z", indicator::indicator_table_fields(false));

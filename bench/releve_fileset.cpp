@@ -28,38 +28,8 @@ void generate(const std::string& dir, const std::vector<std::string>& names) {
   std::printf("generating the file set in %s ...\n", dir.c_str());
   std::fflush(stdout);
   const auto t0 = Clock::now();
-  fs::create_directories(dir + "/tpl");
-  fileset::write_templates(dir + "/tpl");
-  for (char letter : std::string("OK"))
-    fs::copy_file(dir + "/tpl/" + fileset::template_name(letter),
-                  dir + "/BENCH.O5" + std::string(1, letter), fs::copy_options::overwrite_existing);
-  {
-    store::WorkAreas w;
-    w.select(1);
-    w.use(dir + "/BENCH.O5O");
-    w.current().go_top();
-    w.current().replace("DATEITITEL", "Benchmark");
-    w.current().replace("EXTARTLIST", dir + "/SPECIES.O5X");
-  }
-
-  // Shared species list: the title record, then the names.
-  {
-    auto t = store::DbfTable::create(dir + "/SPECIES.O5X", fileset::species_list_fields());
-    RecordBuilder r(*t);
-    r.text("ARTNAME", " Gemeinsame Artenliste (Benchmark)");
-    t->append_record(r.bytes().data());
-    std::string block;
-    for (int i = 0; i < kSpecies; ++i) {
-      r.clear();
-      r.text("ARTNAME", names[static_cast<std::size_t>(i)]);
-      r.text("SPCODE1", species_code(i));
-      block += r.bytes();
-    }
-    t->append_records(block.data(), kSpecies);
-    t->commit();
-    fs::remove(dir + "/SPECIES.IX1");
-    fs::remove(dir + "/SPECIES.IX2");
-  }
+  write_set_start(dir, "OK");
+  write_species_list(dir, names, species_code);
 
   // Relevés and their lines; the internal list with the use counts.
   std::vector<int> stet(kSpecies, 0);
@@ -120,9 +90,8 @@ void generate(const std::string& dir, const std::vector<std::string>& names) {
   }
   std::FILE* f = std::fopen((dir + "/complete").c_str(), "w");
   if (f) std::fclose(f);
-  std::printf("generated in %.1f s\n", std::chrono::duration<double>(Clock::now() - t0).count());
+  std::printf("generated in %.1f s\n", seconds_since(t0));
 }
-
 
 }  // namespace
 
@@ -156,6 +125,39 @@ std::string ensure_releve_set(const std::string& dir, const std::vector<std::str
   fs::create_directories(dir + "/tmp");
   if (!fs::exists(dir + "/complete")) generate(dir, names);
   return dir;
+}
+
+void write_set_start(const std::string& dir, const std::string& letters) {
+  fs::create_directories(dir + "/tpl");
+  fileset::write_templates(dir + "/tpl");
+  for (char letter : letters)
+    fs::copy_file(dir + "/tpl/" + fileset::template_name(letter),
+                  dir + "/BENCH.O5" + std::string(1, letter), fs::copy_options::overwrite_existing);
+  store::WorkAreas w;
+  w.select(1);
+  w.use(dir + "/BENCH.O5O");
+  w.current().go_top();
+  w.current().replace("DATEITITEL", "Benchmark");
+  w.current().replace("EXTARTLIST", dir + "/SPECIES.O5X");
+}
+
+void write_species_list(const std::string& dir, const std::vector<std::string>& names,
+                        std::string (*code_of)(int)) {
+  auto t = store::DbfTable::create(dir + "/SPECIES.O5X", fileset::species_list_fields());
+  RecordBuilder r(*t);
+  r.text("ARTNAME", " Gemeinsame Artenliste (Benchmark)");
+  t->append_record(r.bytes().data());
+  std::string block;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    r.clear();
+    r.text("ARTNAME", names[i]);
+    if (code_of) r.text("SPCODE1", code_of(static_cast<int>(i)));
+    block += r.bytes();
+  }
+  t->append_records(block.data(), static_cast<uint32_t>(names.size()));
+  t->commit();
+  fs::remove(dir + "/SPECIES.IX1");
+  fs::remove(dir + "/SPECIES.IX2");
 }
 
 void start_program(const std::string& dir) {

@@ -49,6 +49,15 @@ class RecordBuilder {
   std::string rec_;
 };
 
+// The start of a generated file set BENCH in dir: the templates in dir/tpl,
+// the set's tables copied from those of `letters` (the options table "O"
+// among them) and the options naming dir/SPECIES.O5X as the shared list.
+void write_set_start(const std::string& dir, const std::string& letters);
+// dir/SPECIES.O5X: the title record, then one record per name, with the
+// code code_of(i) when code_of is given; old index files removed.
+void write_species_list(const std::string& dir, const std::vector<std::string>& names,
+                        std::string (*code_of)(int) = nullptr);
+
 // The program's start as the benchmarks need it: state reset, settings, the
 // templates of dir/tpl as program directory, dir/tmp for temporary files.
 void start_program(const std::string& dir);
